@@ -1,0 +1,28 @@
+#pragma once
+// The headless driver: runs a script of user actions on one sheet and prints the
+// sheet as JSON. It is a test bench for the handlers, so a command runs its
+// handler even when the control is hidden or disabled.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "sheet/sheet.h"
+
+namespace quorvel::cli {
+
+struct Message {
+    std::string title;
+    std::string text;
+};
+
+// The whole sheet as one line of JSON, with the message boxes shown since the
+// last dump.
+std::string dump_json(const Sheet& sheet, const std::vector<Message>& messages);
+
+// Runs the script read from `in`; dumps go to `out`, complaints to `err`.
+// Returns the exit status: 0, or 2 for a malformed line (the lines before it
+// took effect).
+int run_script(std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace quorvel::cli

@@ -1,0 +1,239 @@
+#include "derived/derived.h"
+
+#include <array>
+
+#include "sheet/convert.h"
+
+namespace quorvel {
+namespace {
+
+constexpr int kWisdom = 3;
+constexpr int kIntuition = 4;
+constexpr int kAgility = 5;
+constexpr int kStrength = 6;
+constexpr int kHandToHand = 8;
+constexpr int kBodyControl = 19;
+constexpr int kSpeedSkill = 20;
+
+constexpr SkillStats kInAgStr{kIntuition, kAgility, kStrength};
+constexpr SkillStats kAgStrStr{kAgility, kStrength, kStrength};
+constexpr SkillStats kWisIntInt{kWisdom, kIntuition, kIntuition};
+
+constexpr std::array<SkillStats, kBonusRows - 7> kSkillStats{{
+    kInAgStr,                             // 7 Dagger
+    kAgStrStr,                            // 8 Hand to Hand
+    kInAgStr,                             // 9 Sword
+    kAgStrStr,                            // 10 Two-Handed
+    kAgStrStr,                            // 11 Staff
+    {kIntuition, kStrength, kStrength},   // 12 Rage
+    {kAgility, kAgility, kStrength},      // 13 Armor Skill
+    kInAgStr, kInAgStr, kInAgStr,         // 14 Attack, 15 Parry, 16 Warcry
+    kInAgStr, kInAgStr, kInAgStr,         // 17 Tactics, 18 Surround Hit, 19 Body Control
+    kInAgStr,                             // 20 Speed Skill
+    kWisIntInt, kWisIntInt, kWisIntInt,   // 21 Bless, 22 Heal, 23 Freeze
+    kWisIntInt, kWisIntInt, kWisIntInt,   // 24 Magic Shield, 25 Lightning, 26 Fire
+    kWisIntInt,                           // 27 Pulse
+    {kWisdom, kIntuition, kStrength},     // 28 Duration
+    kWisIntInt, kWisIntInt,               // 29 Bartering, 30 Perception
+    {kIntuition, kAgility, kAgility},     // 31 Stealth
+    {kStrength, kStrength, kStrength},    // 32 Regenerate
+    {kWisdom, kWisdom, kWisdom},          // 33 Meditate
+    {kWisdom, kIntuition, kStrength},     // 34 Immunity
+}};
+
+// Texts that get_mods reads have been made readable before it reads them, so the
+// fallback of 0 is never taken; it keeps a slip from turning into a crash.
+double number(const std::string& text) { return to_number(text).value_or(0.0); }
+
+std::string& base_text(Sheet& s, int i) { return s.rows[static_cast<std::size_t>(i)].base; }
+std::string& gear_text(Sheet& s, int i) { return s.rows[static_cast<std::size_t>(i)].gear; }
+std::string& mods_text(Sheet& s, int i) { return s.rows[static_cast<std::size_t>(i)].mods; }
+double base(Sheet& s, int i) { return number(base_text(s, i)); }
+double gear(Sheet& s, int i) { return number(gear_text(s, i)); }
+double final_value(Sheet& s, int i) { return number(mods_text(s, i)); }
+std::int16_t& bonus(Sheet& s, int i) { return s.bonus[static_cast<std::size_t>(i)]; }
+void set_colour(Sheet& s, int i, TextColor c) { s.rows[static_cast<std::size_t>(i)].gear_color = c; }
+
+// The limit of a skill row, and of the own Bless value: base + 15 below 8,
+// three times the base from 8 on.
+double skill_limit(double b, double value) {
+    if (b < 8) return value > b + 15 ? b + 15 : value;
+    return value > 3 * b ? 3 * b : value;
+}
+
+struct Stats {
+    std::array<double, 7> subtotal{};
+    std::array<double, 7> total{};
+};
+
+void gear_pass(Sheet& s) {
+    for (int i = 0; i < kRows; ++i) {
+        auto v = to_number(gear_text(s, i));
+        if (!v) {
+            gear_text(s, i) = "0";
+            v = 0.0;
+        }
+        gear_text(s, i) = to_text(*v);
+    }
+    gear_text(s, kProfession) = to_text(int_part(gear(s, kProfession)));
+}
+
+void row_pass(Sheet& s) {
+    const double f = s.rules().gear_cap_factor;
+    for (int i = 0; i < kBonusRows; ++i) {
+        gear_text(s, i) = to_text(int_part(gear(s, i)));
+        base_text(s, i) = to_text(int_part(base(s, i)));
+        bonus(s, i) = clamp_int16(gear(s, i));
+        set_colour(s, i, TextColor::black);
+        const double cap = int_part(f * base(s, i));
+        if (bonus(s, i) >= cap) {
+            bonus(s, i) = clamp_int16(cap);
+            if (gear(s, i) > 0) set_colour(s, i, TextColor::red);
+        }
+    }
+}
+
+void bless_value(Sheet& s, const Stats& st) {
+    if (s.bless == 1000) return;
+    if (!s.rules().bless_from_row) {
+        s.bless = 0;
+        return;
+    }
+    const double b21 = base(s, kBlessRow);
+    double v = b21 + int_part((st.subtotal[kWisdom] + st.subtotal[kIntuition] + st.subtotal[kIntuition] +
+                               bonus(s, kWisdom) + bonus(s, kIntuition) + bonus(s, kIntuition)) /
+                              5);
+    v = skill_limit(b21, v);
+    v += bonus(s, kBlessRow);
+    // Kept to what a caption can show, so an absurd gear(35) cannot leave an
+    // infinite bless value behind for the next run.
+    s.bless = shown_value(v);
+}
+
+void bless_bonus(Sheet& s) {
+    const double b = int_part(s.bless / 4);
+    const double f = s.rules().gear_cap_factor;
+    for (int k = kWisdom; k <= kStrength; ++k) {
+        if (s.rules().bless_capped_apart) {
+            const double h = int_part(0.5 * base(s, k));
+            bonus(s, k) = clamp_int16(bonus(s, k) + (b >= h ? h : b));
+        } else {
+            bonus(s, k) = clamp_int16(bonus(s, k) + b);
+            const double cap = int_part(f * base(s, k));
+            if (bonus(s, k) >= cap) {
+                bonus(s, k) = clamp_int16(cap);
+                set_colour(s, k, TextColor::red);
+            }
+        }
+    }
+}
+
+void final_values(Sheet& s, const Stats& st) {
+    for (int i = 0; i <= 2; ++i) mods_text(s, i) = to_text(base(s, i) + bonus(s, i));
+    for (int k = kWisdom; k <= kStrength; ++k) mods_text(s, k) = to_text(st.total[static_cast<std::size_t>(k)]);
+    for (int i = 7; i < kBonusRows; ++i) {
+        const SkillStats t = skill_stats(i);
+        const double part = int_part((st.total[static_cast<std::size_t>(t.a)] +
+                                      st.total[static_cast<std::size_t>(t.b)] +
+                                      st.total[static_cast<std::size_t>(t.c)]) /
+                                     5);
+        mods_text(s, i) = to_text(base(s, i) + part);
+    }
+    for (int i = 7; i < kBonusRows; ++i) {
+        const double b = base(s, i);
+        const double m = final_value(s, i);
+        const double limited = skill_limit(b, m);
+        if (limited != m) mods_text(s, i) = to_text(limited);
+        mods_text(s, i) = to_text(final_value(s, i) + bonus(s, i));
+    }
+}
+
+void stat_colour_pass(Sheet& s) {
+    for (int k = kWisdom; k <= kStrength; ++k) {
+        const double c = int_part(base(s, k));
+        const bool full = final_value(s, k) == c + 2 * int_part(c * 0.5);
+        set_colour(s, k, full ? TextColor::red : TextColor::black);
+    }
+}
+
+double weapon_value(Sheet& s) {
+    int weapon_row = 7;
+    for (int j = 7; j <= 11; ++j) {
+        if (int_part(final_value(s, weapon_row)) < int_part(final_value(s, j))) weapon_row = j;
+    }
+    const double bc = final_value(s, kBodyControl);
+    const bool fighter = s.rules().body_control_counts;
+    double constant = 0;
+    switch (weapon_row) {
+        case 7: constant = 11; break;
+        case 9: constant = 14; break;
+        case 10: constant = 17; break;
+        case 11: constant = 12; break;
+        default:
+            if (fighter) {
+                const double t = 10 * int_part(base(s, kHandToHand) / 10);
+                constant = bc <= 180 ? int_part(0.75 * bc) - (t + int_part(bc / 4)) : 90 - t;
+            }
+            break;
+    }
+    double capped = base(s, weapon_row);
+    if (capped > 110) capped = 110;
+    double value = 10 * int_part(capped / 10) + constant;
+    if (fighter) value += int_part(bc / 4);
+    return value;
+}
+
+double speed(Sheet& s) {
+    double v = int_part((2 * final_value(s, kAgility) + final_value(s, kStrength)) / 5) + 3 * s.athl;
+    if (s.rules().speed_skill_counts) v += int_part(final_value(s, kSpeedSkill) / 2);
+    return v;
+}
+
+double armor_value(Sheet& s) {
+    if (s.rules().armor_from_spells) {
+        double sum = 0;
+        for (int i = 21; i <= 27; ++i) sum += int_part(final_value(s, i));
+        return int_part(2.188 * sum) / 20;
+    }
+    const double a = base(s, kArmorSkill);
+    const double capped = a > 110 ? 110 : a;
+    const double t = 10 * int_part(capped / 10);
+    return (final_value(s, kBodyControl) + int_part(a) - t) / 4 + 14 + t;
+}
+
+}  // namespace
+
+SkillStats skill_stats(int row) { return kSkillStats.at(static_cast<std::size_t>(row - 7)); }
+
+void get_mods(Sheet& s) {
+    // Maxing Bless runs this without the recalculation's repair, so a base box
+    // may still hold what the user typed: it is repaired the same way here.
+    for (int i = 0; i < kBonusRows; ++i) {
+        if (!to_number(base_text(s, i))) base_text(s, i) = to_text(s.start[static_cast<std::size_t>(i)]);
+    }
+
+    gear_pass(s);
+
+    Stats st;
+    for (int k = kWisdom; k <= kStrength; ++k) {
+        st.subtotal[static_cast<std::size_t>(k)] = int_part(base(s, k)) + gear(s, kProfession);
+    }
+    row_pass(s);
+    bless_value(s, st);
+    bless_bonus(s);
+    for (int k = kWisdom; k <= kStrength; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        st.total[kk] = st.subtotal[kk] + bonus(s, k);
+    }
+
+    final_values(s, st);
+    if (s.rules().stat_colour_pass) stat_colour_pass(s);
+    race_set(s);
+
+    s.wv = "Weapon: " + to_text(weapon_value(s));
+    s.ath = "Athlete: " + to_text(s.athl);
+    s.spd = "Speed: " + to_text(speed(s));
+    s.arm = "Armor: " + to_text(armor_value(s));
+}
+
+}  // namespace quorvel

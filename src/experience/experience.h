@@ -1,0 +1,27 @@
+#pragma once
+// Experience: what each level of a row costs, Updt (which adds one level to the
+// total and writes the level caption) and the two experience tool tips.
+// Works on a Sheet; never recalculates one (that is calculate_Click's job).
+
+#include "sheet/sheet.h"
+
+namespace quorvel {
+
+// The raw cost of reaching `level` in `row`, before the integer part is taken.
+double raw_level_cost(const Sheet& sheet, int row, double level);
+// The surcharge of a level above the class limit, else 0.
+double level_surcharge(const Sheet& sheet, int row, double level);
+
+// Adds the cost of one level to xp and rewrites the level caption; returns `base`.
+double Updt(Sheet& sheet, double base, int skl);
+
+// Updt without the caption, and the caption on its own: a recalculation counts
+// thousands of levels but only the caption of the last one is ever seen.
+void add_level_cost(Sheet& sheet, double level, int row);
+std::string level_caption(double xp);
+
+// The tool tips, worked out afresh from the sheet whenever the pointer is over them.
+void update_row_tip(Sheet& sheet, int row);
+void update_level_tip(Sheet& sheet);
+
+}  // namespace quorvel

@@ -1,0 +1,44 @@
+#pragma once
+// Builds a sheet from a few typed rows, the way a player would before pressing
+// Update; athlete value and Maxing Bless are set directly until their buttons exist.
+
+#include <string>
+#include <vector>
+
+#include "sheet/recalc.h"
+
+namespace quorvel::test {
+
+struct Typed {
+    int row;
+    std::string base;
+    std::string gear = "0";
+};
+
+struct Build {
+    ClassId id;
+    std::vector<Typed> rows;
+    std::string gear35 = "0";
+    double athl = 0;
+    bool max_bless = false;
+};
+
+inline Sheet make(const Build& b) {
+    Sheet s = new_sheet(b.id);
+    for (const Typed& t : b.rows) {
+        s.rows[static_cast<std::size_t>(t.row)].base = t.base;
+        s.rows[static_cast<std::size_t>(t.row)].gear = t.gear;
+    }
+    s.rows[kProfession].gear = b.gear35;
+    s.athl = b.athl;
+    if (b.max_bless) {
+        s.maxbless = 1;
+        s.bless = 1000;
+    }
+    calculate_Click(s);
+    return s;
+}
+
+inline const Row& row(const Sheet& s, int i) { return s.rows[static_cast<std::size_t>(i)]; }
+
+}  // namespace quorvel::test
