@@ -25,4 +25,9 @@ std::string dump_json(const Sheet& sheet, const std::vector<Message>& messages);
 // took effect).
 int run_script(std::istream& in, std::ostream& out, std::ostream& err);
 
+// Loads a character file into a fresh sheet of the class its first line names,
+// exactly as the Load command would, and prints what a player needs to read.
+// Returns 0, or 1 when the file cannot be loaded (the Load message on `err`).
+int run_report(const std::string& file, std::ostream& out, std::ostream& err);
+
 }  // namespace quorvel::cli

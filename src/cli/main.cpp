@@ -12,7 +12,13 @@ int main(int argc, char** argv) {
     auto* script = app.add_subcommand("script", "runs a driver script, from stdin when FILE is absent");
     script->add_option("FILE", script_file, "the script to run");
 
+    std::string report_file;
+    auto* report = app.add_subcommand("report", "loads a character file and prints the build");
+    report->add_option("FILE", report_file, "the character file")->required();
+
     CLI11_PARSE(app, argc, argv);
+
+    if (*report) return quorvel::cli::run_report(report_file, std::cout, std::cerr);
 
     if (*script) {
         if (script_file.empty()) return quorvel::cli::run_script(std::cin, std::cout, std::cerr);

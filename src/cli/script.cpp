@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "cli/driver.h"
+#include "commands/commands.h"
 #include "experience/experience.h"
+#include "files/save_load.h"
 #include "sheet/recalc.h"
 
 namespace quorvel::cli {
@@ -38,6 +40,23 @@ int parse_index(std::string_view token) {
     return value;
 }
 
+// Answers confirmations as the script says and remembers every box shown.
+class ScriptPrompter : public Prompter {
+public:
+    bool ask_ok_cancel(std::string_view title, std::string_view text) override {
+        messages.push_back({std::string(title), std::string(text)});
+        const bool ok = next_answer_ok;
+        next_answer_ok = true;
+        return ok;
+    }
+    void tell(std::string_view title, std::string_view text) override {
+        messages.push_back({std::string(title), std::string(text)});
+    }
+
+    std::vector<Message> messages;
+    bool next_answer_ok = true;
+};
+
 class Session {
 public:
     explicit Session(std::ostream& out) : out_(out) {}
@@ -48,10 +67,14 @@ public:
         if (verb == "base" || verb == "gear") return type_into(verb, rest);
         if (verb == "click") return click(trim_blanks(rest));
         if (verb == "hover") return hover(trim_blanks(rest));
+        if (verb == "model") return set_model_text(sheet(), std::string(rest));
+        if (verb == "answer") return answer(trim_blanks(rest));
+        if (verb == "dblclick") return mods_DblClick(sheet(), parse_index(trim_blanks(rest)));
+        if (verb == "focus") return base_GotFocus(sheet(), parse_index(trim_blanks(rest)));
         if (verb == "dump") {
             if (!trim_blanks(rest).empty()) throw Malformed{"dump takes no argument"};
-            out_ << dump_json(sheet(), messages_) << '\n';
-            messages_.clear();
+            out_ << dump_json(sheet(), prompter_.messages) << '\n';
+            prompter_.messages.clear();
             return;
         }
         throw Malformed{"unknown command '" + std::string(verb) + "'"};
@@ -67,7 +90,7 @@ private:
         auto id = class_from_tag(tag);
         if (!id) throw Malformed{"unknown class '" + std::string(tag) + "' (warr, mage or seyan)"};
         sheet_.emplace(new_sheet(*id));
-        messages_.clear();
+        prompter_ = ScriptPrompter{};
     }
 
     void type_into(std::string_view box, std::string_view rest) {
@@ -77,9 +100,29 @@ private:
         (box == "base" ? row.base : row.gear) = std::string(text);
     }
 
-    void click(std::string_view control) {
-        if (control == "calculate") return calculate_Click(sheet());
+    void click(std::string_view rest) {
+        auto [control, index] = split_word(rest);
+        Sheet& s = sheet();
+        if (control == "up") return up_Click(s, parse_index(index));
+        if (control == "down") return down_Click(s, parse_index(index));
+        if (!index.empty()) throw Malformed{"'" + std::string(control) + "' takes no row index"};
+        if (control == "calculate") return calculate_Click(s);
+        if (control == "athup") return athup_Click(s);
+        if (control == "athdown") return athdown_Click(s);
+        if (control == "hc") return set_hc_state(s, state_after_click(s.hc));
+        if (control == "maxbless") return set_maxbless_state(s, state_after_click(s.maxbless));
+        if (control == "save") return save_Click(s, prompter_);
+        if (control == "load") return load_Click(s, prompter_);
         throw Malformed{"unknown control '" + std::string(control) + "'"};
+    }
+
+    void answer(std::string_view with) {
+        sheet();
+        if (with == "ok" || with == "cancel") {
+            prompter_.next_answer_ok = with == "ok";
+            return;
+        }
+        throw Malformed{"answer ok or answer cancel"};
     }
 
     void hover(std::string_view target) {
@@ -90,7 +133,7 @@ private:
 
     std::ostream& out_;
     std::optional<Sheet> sheet_;
-    std::vector<Message> messages_;
+    ScriptPrompter prompter_;
 };
 
 }  // namespace
