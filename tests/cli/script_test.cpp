@@ -94,6 +94,14 @@ TEST(Script, MalformedLinesStopWithTheirNumber) {
         {"new knight\n", "line 1:", 0},
         {"new warr\ndump extra\n", "line 2:", 0},
         {"new warr\nBASE 1 2\n", "line 2:", 0},
+        {"new warr\nclick up\n", "line 2:", 0},
+        {"new warr\nclick down 36\n", "line 2:", 0},
+        {"new warr\nclick hc 3\n", "line 2:", 0},
+        {"new warr\nanswer maybe\n", "line 2:", 0},
+        {"answer ok\n", "line 1:", 0},
+        {"new warr\ndblclick 40\n", "line 2:", 0},
+        {"new warr\nfocus x\n", "line 2:", 0},
+        {"model a.txt\n", "line 1:", 0},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.script);

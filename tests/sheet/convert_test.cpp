@@ -97,8 +97,9 @@ RC_GTEST_PROP(ToText, ValuesOfFifteenDigitsComeBackExactly, (long long mantissa,
     const int e = exponent % 300;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%llde%d", m, e);
-    const double value = *to_number(buf);
-    RC_ASSERT(to_number(to_text(value)) == value);
+    const auto value = to_number(buf);
+    RC_PRE(value.has_value());  // beyond the range of numbers
+    RC_ASSERT(to_number(to_text(*value)) == *value);
 }
 
 TEST(Conversions, IntPartRoundingAndGrouping) {
