@@ -10,7 +10,13 @@
 namespace quorvel {
 namespace {
 
-QString file_name(const std::string& name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
+// Qt reads a name that starts with ':' as one of its built-in resources; the
+// user always means a file, so such a name is taken relative to the folder.
+QString file_name(const std::string& name) {
+    QString n = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    if (n.startsWith(QLatin1Char(':'))) n.prepend(QLatin1String("./"));
+    return n;
+}
 
 void apply(Sheet& s, const CharacterFile& file) {
     // Each box's own handler runs as the state lands, before the rows come in,

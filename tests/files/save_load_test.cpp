@@ -178,7 +178,7 @@ TEST_F(SaveLoad, ShortAndUnusualFilesThatLoad) {
 }
 
 TEST_F(SaveLoad, NamesWithBlanksAndNonAsciiLetters) {
-    for (const char* name : {"Élise's build.txt", "my build", "  x  ", "Ærø ∑ 建.txt"}) {
+    for (const char* name : {"Élise's build.txt", "my build", "  x  ", "Ærø ∑ 建.txt", ":colon.txt"}) {
         SCOPED_TRACE(name);
         const Json saved = sheet_after(std::string("new seyan\nbase 29 77\nmodel ") + name + "\nclick save");
         EXPECT_EQ(saved["messages"], Json::array({kConfirm}));
