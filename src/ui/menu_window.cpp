@@ -1,0 +1,84 @@
+#include "ui/menu_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui/icons.h"
+#include "ui/layout.h"
+
+namespace quorvel::ui {
+namespace {
+
+std::size_t slot(ClassId id) { return static_cast<std::size_t>(id); }
+
+}  // namespace
+
+MenuWindow::MenuWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("menu"));
+    setWindowTitle(QStringLiteral("Quorvel by Tobrek"));
+    setWindowIcon(menu_icon());
+    setFont(window_font());
+    setFixedSize(px(4530), px(1650));
+
+    struct Button {
+        const char* name;
+        const char* caption;
+        int left;
+        int width;
+        int top;
+        std::optional<ClassId> opens;
+    };
+    const Button buttons[] = {
+        {"Command3", "Warrior", 240, 1095, 360, ClassId::warr},
+        {"Command4", "Mage", 1680, 1095, 360, ClassId::mage},
+        {"Command1", "Seyan'Du", 3120, 1095, 360, ClassId::seyan},
+        {"Command2", "Quit", 1800, 855, 1080, std::nullopt},
+    };
+    for (const Button& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setGeometry(twips_rect(b.left, b.top, b.width, 375));
+        button->setAutoDefault(false);
+        if (b.opens) {
+            const ClassId id = *b.opens;
+            connect(button, &QPushButton::clicked, this, [this, id] { toggle(id); });
+        } else {
+            connect(button, &QPushButton::clicked, this, [] { QApplication::quit(); });
+        }
+    }
+}
+
+MenuWindow::~MenuWindow() {
+    // Sheet windows have no parent (each is a window of its own): end them here.
+    for (auto& sheet : sheets_) delete sheet.data();
+}
+
+SheetWindow* MenuWindow::sheet_window(ClassId id) const { return sheets_[slot(id)].data(); }
+
+void MenuWindow::toggle(ClassId id) {
+    QPointer<SheetWindow>& sheet = sheets_[slot(id)];
+    if (!sheet) {
+        sheet = new SheetWindow(id);
+        // Centred when first shown after being created; where the user puts it after.
+        const QRect screen = (this->screen() ? this->screen() : QApplication::primaryScreen())->availableGeometry();
+        sheet->move(screen.center() - sheet->rect().center());
+    }
+    if (sheet->isVisible()) {
+        sheet->hide();
+    } else {
+        sheet->show();
+        sheet->raise();
+        sheet->activateWindow();
+    }
+}
+
+void MenuWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QApplication::quit();
+}
+
+}  // namespace quorvel::ui

@@ -1,0 +1,293 @@
+#include "ui/sheet_window.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolTip>
+
+#include "commands/commands.h"
+#include "experience/experience.h"
+#include "files/save_load.h"
+#include "sheet/recalc.h"
+#include "ui/icons.h"
+#include "ui/layout.h"
+
+namespace quorvel::ui {
+namespace {
+
+const char* const kRowProperty = "quorvel_row";
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+template <class W>
+W* place(W* w, const char* name, QRect geometry) {
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(geometry);
+    return w;
+}
+
+QString indexed(const char* name, int i) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i); }
+
+QLabel* make_label(QWidget* parent, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void sync_visible(QWidget* w, bool visible) {
+    if (w->isHidden() == visible) w->setVisible(visible);
+}
+
+void sync_enabled(QWidget* w, bool enabled) {
+    if (w->isEnabledTo(w->parentWidget()) != enabled) w->setEnabled(enabled);
+}
+
+void sync_shown(QWidget* w, bool visible, bool enabled) {
+    sync_visible(w, visible);
+    sync_enabled(w, enabled);
+}
+
+void sync_text(QLineEdit* e, const std::string& text) {
+    const QString t = qs(text);
+    if (e->text() != t) {
+        const QSignalBlocker block(e);
+        e->setText(t);
+    }
+}
+
+void sync_caption(QLabel* l, const std::string& text) {
+    const QString t = qs(text);
+    if (l->text() != t) l->setText(t);
+}
+
+void sync_tip(QWidget* w, const std::string& text) {
+    const QString t = qs(text);
+    if (w->toolTip() != t) w->setToolTip(t);
+}
+
+void sync_text_colour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+    if (w->palette().color(role) != colour) {
+        QPalette p = w->palette();
+        p.setColor(role, colour);
+        w->setPalette(p);
+    }
+}
+
+void sync_check(QCheckBox* box, std::int16_t state) {
+    const Qt::CheckState s = state == 0 ? Qt::Unchecked : state == 1 ? Qt::Checked : Qt::PartiallyChecked;
+    if (box->checkState() != s) {
+        const QSignalBlocker block(box);
+        box->setTristate(s == Qt::PartiallyChecked);
+        box->setCheckState(s);
+    }
+}
+
+}  // namespace
+
+QColor gear_colour(TextColor c) { return c == TextColor::red ? QColor(255, 0, 0) : QColor(0, 0, 0); }
+
+SheetWindow::SheetWindow(ClassId id, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      sheet_(id),
+      prompter_(this) {
+    const ClassRules& rules = sheet_.rules();
+    setObjectName(QString::fromLatin1(rules.tag.data(), static_cast<qsizetype>(rules.tag.size())));
+    setWindowTitle(QString::fromUtf8(rules.caption.data(), static_cast<qsizetype>(rules.caption.size())));
+    setWindowIcon(class_icon(id));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(window_font());
+    setFixedSize(px(rules.layout.client_width), px(rules.layout.client_height));
+    if (rules.layout.border_background) {
+        // The colour of an active window border on the classic desktop.
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(180, 180, 180));
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
+    build_rows();
+    build_panel();
+    load_initialisation(sheet_);
+    refresh();
+    // Not a base box: its focus would lock that row's buttons at once.
+    calculate_->setFocus(Qt::OtherFocusReason);
+}
+
+void SheetWindow::build_rows() {
+    const ClassId id = sheet_.id();
+    for (int i = 0; i < kRows; ++i) {
+        const int top = row_top(id, i);
+        const Row& row = sheet_.rows[static_cast<std::size_t>(i)];
+        RowWidgets& w = rows_[static_cast<std::size_t>(i)];
+
+        w.names = make_label(this, qs(row.name));
+        w.names->setObjectName(indexed("names", i));
+        w.names->setGeometry(twips_rect(120, top, 1215, 255));
+        w.names->setMouseTracking(true);
+
+        w.down = new QPushButton(QStringLiteral("-"), this);
+        w.down->setObjectName(indexed("down", i));
+        w.down->setGeometry(twips_rect(1200, top, 255, 255));
+        w.down->setVisible(false);
+
+        w.base = new QLineEdit(qs(row.base), this);
+        w.base->setObjectName(indexed("base", i));
+        w.base->setGeometry(twips_rect(1440, top, 495, 285));
+
+        w.up = new QPushButton(QStringLiteral("+"), this);
+        w.up->setObjectName(indexed("up", i));
+        w.up->setGeometry(twips_rect(1920, top, 255, 255));
+
+        w.gear = new QLineEdit(qs(row.gear), this);
+        w.gear->setObjectName(indexed("gear", i));
+        w.gear->setGeometry(twips_rect(2280, top, 495, 285));
+        if (i == kArmorSkill) {
+            w.gear->setVisible(false);
+            w.gear->setEnabled(false);
+        }
+
+        if (i < kBonusRows) {
+            w.mods = make_label(this, qs(row.mods));
+            w.mods->setObjectName(indexed("mods", i));
+            w.mods->setGeometry(twips_rect(2880, top, 495, 255));
+        }
+
+        for (QWidget* widget : {static_cast<QWidget*>(w.names), static_cast<QWidget*>(w.base),
+                                static_cast<QWidget*>(w.mods)}) {
+            if (!widget) continue;
+            widget->setProperty(kRowProperty, i);
+            widget->installEventFilter(this);
+        }
+
+        connect(w.up, &QPushButton::clicked, this, [this, i] { run([&] { up_Click(sheet_, i); }); });
+        connect(w.down, &QPushButton::clicked, this, [this, i] { run([&] { down_Click(sheet_, i); }); });
+        // Typing only writes the text; nothing runs until a command does.
+        connect(w.base, &QLineEdit::textEdited, this,
+                [this, i](const QString& t) { sheet_.rows[static_cast<std::size_t>(i)].base = t.toStdString(); });
+        connect(w.gear, &QLineEdit::textEdited, this,
+                [this, i](const QString& t) { sheet_.rows[static_cast<std::size_t>(i)].gear = t.toStdString(); });
+    }
+    label2_ = make_label(this, QStringLiteral("total + to each stat from cw,dw,lw"));
+    place(label2_, "Label2", twips_rect(2880, row_top(id, kProfession), 2535, 255));
+}
+
+void SheetWindow::build_panel() {
+    const ClassLayout& l = sheet_.rules().layout;
+    const int athlete_top = row_top(sheet_.id(), 34);
+
+    label1_ = place(make_label(this, QStringLiteral("Level:")), "Label1", twips_rect(3600, 360, 1215, 495));
+    label1_->setFont(level_font());
+    sync_text_colour(label1_, QPalette::WindowText, QColor(0, 0, 0));
+
+    level_ = place(make_label(this, QStringLiteral("1")), "level", twips_rect(3600, 840, l.level_width, 495));
+    level_->setFont(level_font());
+    sync_text_colour(level_, QPalette::WindowText, QColor(192, 0, 0));
+    level_->setMouseTracking(true);
+    level_->installEventFilter(this);
+
+    hc_ = place(new QCheckBox(QStringLiteral("Hardcore"), this), "hc", twips_rect(3600, 1560, 1215, 255));
+    maxbless_ = place(new QCheckBox(QStringLiteral("Maxing Bless"), this), "maxbless", twips_rect(3600, 2040, 1335, 255));
+    wv_ = place(make_label(this, QStringLiteral("Weapon: ")), "wv", twips_rect(3600, l.wv_top, 1695, 255));
+    arm_ = place(make_label(this, QStringLiteral("Armor: ")), "arm", twips_rect(3600, l.arm_top, 1695, 255));
+    spd_ = place(make_label(this, QStringLiteral("Speed: ")), "spd", twips_rect(3600, l.spd_top, 1695, 255));
+    title_ = place(make_label(this, QStringLiteral("model name:")), "title", twips_rect(3600, l.title_top, 975, 255));
+    model_ = place(new QLineEdit(this), "model", twips_rect(3600, l.model_top, 1695, 285));
+    save_ = place(new QPushButton(QStringLiteral("Save"), this), "save", twips_rect(3600, l.save_top, 735, 375));
+    load_ = place(new QPushButton(QStringLiteral("Load"), this), "load", twips_rect(4560, l.save_top, 735, 375));
+    save_->setEnabled(false);
+    load_->setEnabled(false);
+    calculate_ = place(new QPushButton(QStringLiteral("Update"), this), "calculate",
+                       twips_rect(3840, l.calculate_top, 1095, 495));
+    sync_text_colour(calculate_, QPalette::Button, QColor(0xE0, 0xE0, 0xE0));
+    athdown_ = place(new QPushButton(QStringLiteral("-"), this), "athdown", twips_rect(3600, athlete_top, 255, 255));
+    ath_ = place(make_label(this, QStringLiteral("Athlete: 0")), "ath", twips_rect(3960, athlete_top, 855, 255));
+    athup_ = place(new QPushButton(QStringLiteral("+"), this), "athup", twips_rect(4920, athlete_top, 255, 255));
+
+    connect(hc_, &QCheckBox::clicked, this,
+            [this] { run([&] { set_hc_state(sheet_, state_after_click(sheet_.hc)); }); });
+    connect(maxbless_, &QCheckBox::clicked, this,
+            [this] { run([&] { set_maxbless_state(sheet_, state_after_click(sheet_.maxbless)); }); });
+    connect(athup_, &QPushButton::clicked, this, [this] { run([&] { athup_Click(sheet_); }); });
+    connect(athdown_, &QPushButton::clicked, this, [this] { run([&] { athdown_Click(sheet_); }); });
+    connect(calculate_, &QPushButton::clicked, this, [this] { run([&] { calculate_Click(sheet_); }); });
+    connect(save_, &QPushButton::clicked, this, [this] { run([&] { save_Click(sheet_, prompter_); }); });
+    connect(load_, &QPushButton::clicked, this, [this] { run([&] { load_Click(sheet_, prompter_); }); });
+    connect(model_, &QLineEdit::textEdited, this,
+            [this](const QString& t) { run([&] { set_model_text(sheet_, t.toStdString()); }); });
+}
+
+int SheetWindow::row_of(QObject* widget) const {
+    const QVariant v = widget->property(kRowProperty);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool pointer = type == QEvent::ToolTip || type == QEvent::MouseMove || type == QEvent::Enter;
+    if (watched == level_ && pointer) {
+        // Worked out afresh each time the pointer is over it, never kept.
+        update_level_tip(sheet_);
+        sync_tip(level_, sheet_.level_tip);
+        if (type == QEvent::ToolTip) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), level_->toolTip(), level_);
+            return true;
+        }
+        return false;
+    }
+    const int i = row_of(watched);
+    if (i < 0) return QWidget::eventFilter(watched, event);
+    RowWidgets& w = rows_[static_cast<std::size_t>(i)];
+    if (watched == w.names && pointer) {
+        update_row_tip(sheet_, i);
+        sync_tip(w.names, sheet_.rows[static_cast<std::size_t>(i)].tip);
+        if (type == QEvent::ToolTip) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), w.names->toolTip(), w.names);
+            return true;
+        }
+    } else if (watched == w.mods && type == QEvent::MouseButtonDblClick) {
+        run([&] { mods_DblClick(sheet_, i); });
+        return true;
+    } else if (watched == w.base && type == QEvent::FocusIn) {
+        run([&] { base_GotFocus(sheet_, i); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SheetWindow::refresh() {
+    for (int i = 0; i < kRows; ++i) {
+        const Row& row = sheet_.rows[static_cast<std::size_t>(i)];
+        RowWidgets& w = rows_[static_cast<std::size_t>(i)];
+        sync_caption(w.names, row.name);
+        sync_tip(w.names, row.tip);
+        sync_shown(w.names, row.shown, row.shown);
+        sync_shown(w.down, row.down_visible, row.down_enabled);
+        sync_text(w.base, row.base);
+        sync_shown(w.base, row.shown, row.shown);
+        sync_shown(w.up, row.up_visible, row.up_enabled);
+        sync_text(w.gear, row.gear);
+        sync_text_colour(w.gear, QPalette::Text, gear_colour(row.gear_color));
+        sync_shown(w.gear, row.gear_shown, row.gear_shown);
+        if (w.mods) {
+            sync_caption(w.mods, row.mods);
+            sync_shown(w.mods, row.shown, row.shown);
+        }
+    }
+    sync_caption(level_, sheet_.level);
+    sync_tip(level_, sheet_.level_tip);
+    sync_check(hc_, sheet_.hc);
+    sync_check(maxbless_, sheet_.maxbless);
+    sync_caption(wv_, sheet_.wv);
+    sync_caption(arm_, sheet_.arm);
+    sync_caption(spd_, sheet_.spd);
+    sync_caption(ath_, sheet_.ath);
+    sync_text(model_, sheet_.model);
+    sync_enabled(save_, sheet_.save_enabled);
+    sync_enabled(load_, sheet_.load_enabled);
+    sync_visible(athup_, sheet_.athup_visible);
+    sync_visible(athdown_, sheet_.athdown_visible);
+}
+
+}  // namespace quorvel::ui
