@@ -61,19 +61,23 @@ SheetWindow* MenuWindow::sheet_window(ClassId id) const { return sheets_[slot(id
 
 void MenuWindow::toggle(ClassId id) {
     QPointer<SheetWindow>& sheet = sheets_[slot(id)];
-    if (!sheet) {
-        sheet = new SheetWindow(id);
-        // Centred when first shown after being created; where the user puts it after.
-        const QRect screen = (this->screen() ? this->screen() : QApplication::primaryScreen())->availableGeometry();
-        sheet->move(screen.center() - sheet->rect().center());
-    }
+    const bool created = !sheet;
+    if (created) sheet = new SheetWindow(id);
     if (sheet->isVisible()) {
         sheet->hide();
-    } else {
-        sheet->show();
-        sheet->raise();
-        sheet->activateWindow();
+        return;
     }
+    sheet->show();
+    if (created) {
+        // Centred when first shown after being created, frame included (known
+        // only once shown); after that it stays where the user puts it.
+        const QRect screen = (this->screen() ? this->screen() : QApplication::primaryScreen())->availableGeometry();
+        QRect frame = sheet->frameGeometry();
+        frame.moveCenter(screen.center());
+        sheet->move(frame.topLeft());
+    }
+    sheet->raise();
+    sheet->activateWindow();
 }
 
 void MenuWindow::closeEvent(QCloseEvent* event) {
