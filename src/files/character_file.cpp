@@ -61,63 +61,44 @@ std::optional<std::string> FieldReader::next() {
 ReadResult read_character_file(std::string_view bytes, std::string_view expected_tag) {
     ReadResult result;
     FieldReader reader(bytes);
-    auto fail = [&](std::string reason) {
+    auto fail = [&result](int line, std::string reason) {
         result.status = ReadStatus::failed;
-        result.line = reader.line();
+        result.line = line;
         result.reason = std::move(reason);
         return result;
     };
 
     auto tag = reader.next();
-    if (!tag) return fail("the file is empty");
+    if (!tag) return fail(reader.line(), "the file is empty");
     if (*tag != expected_tag) {
         result.status = ReadStatus::wrong_class;
         result.line = 1;
         result.reason = "not a " + std::string(expected_tag) + " file";
         return result;
     }
-    const int hc_line = reader.line();
-    auto hc = reader.next();
-    if (!hc) return fail("the file ends before the Hardcore field");
-    auto hc_state = read_state(*hc);
-    if (!hc_state) {
-        result = fail("the Hardcore field is not 0, 1 or 2");
-        result.line = hc_line;
-        return result;
+    const std::pair<const char*, std::int16_t*> states[] = {{"Hardcore", &result.file.hc},
+                                                            {"Maxing Bless", &result.file.maxbless}};
+    for (const auto& [what, state] : states) {
+        const int line = reader.line();
+        auto field = reader.next();
+        if (!field) return fail(line, std::string("the file ends before the ") + what + " field");
+        auto value = read_state(*field);
+        if (!value) return fail(line, std::string("the ") + what + " field is not 0, 1 or 2");
+        *state = *value;
     }
-    result.file.hc = *hc_state;
-
-    const int bless_line = reader.line();
-    auto bless = reader.next();
-    if (!bless) return fail("the file ends before the Maxing Bless field");
-    auto bless_state = read_state(*bless);
-    if (!bless_state) {
-        result = fail("the Maxing Bless field is not 0, 1 or 2");
-        result.line = bless_line;
-        return result;
-    }
-    result.file.maxbless = *bless_state;
 
     const int athlete_line = reader.line();
     auto athlete = reader.next();
-    if (!athlete) return fail("the file ends before the athlete field");
-    if (athlete->empty()) {
-        result.file.athl = 0;
-    } else if (auto v = to_number(*athlete)) {
-        result.file.athl = *v;
-    } else {
-        result = fail("the athlete field is not a number");
-        result.line = athlete_line;
-        return result;
-    }
+    if (!athlete) return fail(athlete_line, "the file ends before the athlete field");
+    auto athl = athlete->empty() ? std::optional<double>(0.0) : to_number(*athlete);
+    if (!athl) return fail(athlete_line, "the athlete field is not a number");
+    result.file.athl = *athl;
 
     while (!reader.at_end()) {
-        if (result.file.rows.size() == static_cast<std::size_t>(kRows)) {
-            return fail("more than 36 rows");
-        }
+        if (result.file.rows.size() == static_cast<std::size_t>(kRows)) return fail(reader.line(), "more than 36 rows");
         auto base = reader.next();
         auto gear = reader.next();
-        if (!gear) return fail("the file ends after a base text, before its gear text");
+        if (!gear) return fail(reader.line(), "the file ends after a base text, before its gear text");
         result.file.rows.emplace_back(std::move(*base), std::move(*gear));
     }
     result.status = ReadStatus::ok;

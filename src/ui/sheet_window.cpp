@@ -227,32 +227,29 @@ int SheetWindow::row_of(QObject* widget) const {
 bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     const bool pointer = type == QEvent::ToolTip || type == QEvent::MouseMove || type == QEvent::Enter;
+    // A tool tip is worked out afresh each time the pointer is over its label, never kept.
+    auto show_tip = [&](QLabel* label, const std::string& tip) {
+        sync_tip(label, tip);
+        if (type != QEvent::ToolTip) return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), label->toolTip(), label);
+        return true;
+    };
     if (watched == level_ && pointer) {
-        // Worked out afresh each time the pointer is over it, never kept.
         update_level_tip(sheet_);
-        sync_tip(level_, sheet_.level_tip);
-        if (type == QEvent::ToolTip) {
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), level_->toolTip(), level_);
-            return true;
-        }
-        return false;
+        return show_tip(level_, sheet_.level_tip);
     }
     const int i = row_of(watched);
     if (i < 0) return QWidget::eventFilter(watched, event);
     RowWidgets& w = rows_[static_cast<std::size_t>(i)];
     if (watched == w.names && pointer) {
         update_row_tip(sheet_, i);
-        sync_tip(w.names, sheet_.rows[static_cast<std::size_t>(i)].tip);
-        if (type == QEvent::ToolTip) {
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), w.names->toolTip(), w.names);
-            return true;
-        }
-    } else if (watched == w.mods && type == QEvent::MouseButtonDblClick) {
+        return show_tip(w.names, sheet_.rows[static_cast<std::size_t>(i)].tip);
+    }
+    if (watched == w.mods && type == QEvent::MouseButtonDblClick) {
         run([&] { mods_DblClick(sheet_, i); });
         return true;
-    } else if (watched == w.base && type == QEvent::FocusIn) {
-        run([&] { base_GotFocus(sheet_, i); });
     }
+    if (watched == w.base && type == QEvent::FocusIn) run([&] { base_GotFocus(sheet_, i); });
     return QWidget::eventFilter(watched, event);
 }
 
