@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/commands.h"
 #include "sheet/sheet.h"
 
 namespace quorvel::cli {
@@ -22,8 +23,8 @@ std::string dump_json(const Sheet& sheet, const std::vector<Message>& messages);
 
 // Runs the script read from `in`; dumps go to `out`, complaints to `err`.
 // Returns the exit status: 0, or 2 for a malformed line (the lines before it
-// took effect).
-int run_script(std::istream& in, std::ostream& out, std::ostream& err);
+// took effect). Save and Load use `files`, the disk when none is given.
+int run_script(std::istream& in, std::ostream& out, std::ostream& err, FileAccess* files = nullptr);
 
 // Loads a character file into a fresh sheet of the class its first line names,
 // exactly as the Load command would, and prints what a player needs to read.

@@ -28,7 +28,7 @@ const char* state_word(std::int16_t state) {
 }
 
 std::optional<Sheet> load_for_report(const std::string& file, std::ostream& err) {
-    const auto bytes = read_file_bytes(file);
+    const auto bytes = DiskFiles().read(file);
     const auto tag = bytes ? first_field(*bytes) : std::nullopt;
     if (!tag) {
         err << kLoadFailedTitle << ": " << kLoadFailedText << '\n';

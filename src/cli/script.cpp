@@ -59,7 +59,7 @@ public:
 
 class Session {
 public:
-    explicit Session(std::ostream& out) : out_(out) {}
+    Session(std::ostream& out, FileAccess& files) : out_(out), files_(files) {}
 
     void run(std::string_view line) {
         auto [verb, rest] = split_word(line);
@@ -111,8 +111,8 @@ private:
         if (control == "athdown") return athdown_Click(s);
         if (control == "hc") return set_hc_state(s, state_after_click(s.hc));
         if (control == "maxbless") return set_maxbless_state(s, state_after_click(s.maxbless));
-        if (control == "save") return save_Click(s, prompter_);
-        if (control == "load") return load_Click(s, prompter_);
+        if (control == "save") return save_Click(s, prompter_, files_);
+        if (control == "load") return load_Click(s, prompter_, files_);
         throw Malformed{"unknown control '" + std::string(control) + "'"};
     }
 
@@ -132,14 +132,16 @@ private:
     }
 
     std::ostream& out_;
+    FileAccess& files_;
     std::optional<Sheet> sheet_;
     ScriptPrompter prompter_;
 };
 
 }  // namespace
 
-int run_script(std::istream& in, std::ostream& out, std::ostream& err) {
-    Session session(out);
+int run_script(std::istream& in, std::ostream& out, std::ostream& err, FileAccess* files) {
+    DiskFiles disk;
+    Session session(out, files ? *files : disk);
     std::string line;
     long number = 0;
     while (std::getline(in, line)) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <sys/stat.h>
+
 #include "files/character_file.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
@@ -186,6 +188,17 @@ TEST_F(SaveLoad, NamesWithBlanksAndNonAsciiLetters) {
         const Json loaded = sheet_after(std::string("new seyan\nmodel ") + name + "\nclick load");
         EXPECT_TRUE(loaded["messages"].empty());
         EXPECT_EQ(loaded["rows"][29]["base"], "77");
+    }
+}
+
+TEST_F(SaveLoad, OnlyARegularFileIsRead) {
+    // A pipe would block the window until someone writes to it; a device may never end.
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    std::filesystem::create_directory("folder");
+    for (const char* name : {"pipe", "folder", "/dev/zero", "/dev/null"}) {
+        SCOPED_TRACE(name);
+        const Json s = sheet_after(std::string("new warr\nmodel ") + name + "\nclick load");
+        EXPECT_EQ(s["messages"], Json::array({kLoadFailed}));
     }
 }
 
