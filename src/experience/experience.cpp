@@ -1,7 +1,9 @@
 #include "experience/experience.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "sheet/convert.h"
 
@@ -25,6 +27,75 @@ void add_level_cost(Sheet& sheet, double level, int row) {
     sheet.xp = int_part(sheet.xp + raw_level_cost(sheet, row, level));
     sheet.xp += level_surcharge(sheet, row, level);
     if (sheet.xp <= 1) sheet.xp = 0;
+}
+
+namespace {
+
+// Level by level, xp becomes Int(xp + raw) plus the surcharge. While xp is whole
+// and below 2^39 the sum is rounded by at most 2^-14, so a fraction of raw short
+// of 1 - 2^-12 cannot carry it to the next whole number: the step is then exactly
+// xp + Int(raw), and a cost of 2 or more keeps xp above 1. Such steps add up in
+// any order, so the whole-number costs of a row's levels can be summed ahead.
+constexpr double kExactBelow = 0x1p39;
+constexpr int kTableLevels = 1024;
+
+struct CostTable {
+    std::array<std::int64_t, kTableLevels + 1> prefix{};  // prefix[c]: the first c levels
+    int exact_levels = 0;                                 // how many levels are such steps
+};
+
+CostTable make_table(double m) {
+    CostTable t;
+    bool exact = true;
+    for (int c = 1; c <= kTableLevels; ++c) {
+        const double n = c + 5;
+        const double raw = n * n * n * m;
+        const double whole = int_part(raw);
+        exact = exact && whole >= 2 && whole < kExactBelow && raw - whole < 1 - 0x1p-12;
+        if (exact) t.exact_levels = c;
+        t.prefix[static_cast<std::size_t>(c)] = t.prefix[static_cast<std::size_t>(c - 1)] + static_cast<std::int64_t>(whole);
+    }
+    return t;
+}
+
+// The costs depend only on the class's numerator and the row's factor.
+const CostTable* cost_table(int numerator, int factor) {
+    if ((numerator != 3 && numerator != 4) || factor < 1 || factor > 3) return nullptr;
+    static const auto tables = [] {
+        std::array<CostTable, 6> all{};
+        for (int k : {3, 4})
+            for (int f = 1; f <= 3; ++f) all[static_cast<std::size_t>((k - 3) * 3 + f - 1)] = make_table(f * (k / 30.0));
+        return all;
+    }();
+    return &tables[static_cast<std::size_t>((numerator - 3) * 3 + factor - 1)];
+}
+
+}  // namespace
+
+void count_levels(Sheet& sheet, int row, double last) {
+    const auto i = static_cast<std::size_t>(row);
+    const double start = sheet.start[i];
+    if (!(last >= start + 1)) return;
+    const double limit = sheet.class_limit();
+    const double surcharge = sheet.factor[i] * 3000000.0;
+    const double count = int_part(last) - start;  // levels start + 1 .. Int(last)
+
+    const CostTable* table = cost_table(sheet.rules().cost_numerator, sheet.factor[i]);
+    if (table && count <= table->exact_levels && sheet.xp >= 0 && sheet.xp < kExactBelow) {
+        const double surcharged = std::max(0.0, start + count - std::max(start, int_part(limit)));
+        const double total = sheet.xp + static_cast<double>(table->prefix[static_cast<std::size_t>(count)]) +
+                             surcharged * surcharge;
+        if (total < kExactBelow) {
+            sheet.xp = total;
+            return;
+        }
+    }
+    add_levels_one_by_one(sheet, row, last);
+}
+
+void add_levels_one_by_one(Sheet& sheet, int row, double last) {
+    for (double level = sheet.start[static_cast<std::size_t>(row)] + 1; level <= last; ++level)
+        add_level_cost(sheet, level, row);
 }
 
 std::string level_caption(double xp) {

@@ -19,6 +19,10 @@ double Updt(Sheet& sheet, double base, int skl);
 // thousands of levels but only the caption of the last one is ever seen.
 void add_level_cost(Sheet& sheet, double level, int row);
 std::string level_caption(double xp);
+// add_level_cost for every level from start(row) + 1 up to `last`, in order;
+// count_levels gives the same total without the level-by-level chain.
+void count_levels(Sheet& sheet, int row, double last);
+void add_levels_one_by_one(Sheet& sheet, int row, double last);
 
 // The tool tips, worked out afresh from the sheet whenever the pointer is over them.
 void update_row_tip(Sheet& sheet, int row);

@@ -58,13 +58,26 @@ std::string format_general(double v, int precision) {
 
 }  // namespace
 
-std::optional<double> to_number(std::string_view text) {
+bool read_number(std::string_view text, double& out) {
+    // Nearly every text a sheet holds is a short whole number: read it directly.
+    if (!text.empty() && text.size() <= 16) {
+        const bool negative = text[0] == '-';
+        std::size_t k = negative ? 1 : 0;
+        if (k < text.size()) {
+            std::uint64_t v = 0;
+            while (k < text.size() && is_digit(text[k])) v = v * 10 + static_cast<std::uint64_t>(text[k++] - '0');
+            if (k == text.size()) {
+                out = negative ? -static_cast<double>(v) : static_cast<double>(v);
+                return true;
+            }
+        }
+    }
     std::size_t b = 0;
     std::size_t e = text.size();
     while (b < e && is_blank(text[b])) ++b;
     while (e > b && is_blank(text[e - 1])) --e;
     std::string_view s = text.substr(b, e - b);
-    if (s.empty()) return std::nullopt;
+    if (s.empty()) return false;
 
     std::size_t p = 0;
     bool negative = false;
@@ -76,7 +89,7 @@ std::optional<double> to_number(std::string_view text) {
         ++p;
         while (p < s.size() && is_digit(s[p])) ++p, ++digits;
     }
-    if (digits == 0) return std::nullopt;
+    if (digits == 0) return false;
     const std::size_t mantissa_end = p;
     std::size_t exponent_begin = p;
     if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
@@ -85,25 +98,26 @@ std::optional<double> to_number(std::string_view text) {
         if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
         std::size_t exp_digits = 0;
         while (p < s.size() && is_digit(s[p])) ++p, ++exp_digits;
-        if (exp_digits == 0) return std::nullopt;
+        if (exp_digits == 0) return false;
     }
-    if (p != s.size()) return std::nullopt;
+    if (p != s.size()) return false;
 
     double value = 0;
     const char* first = s.data() + number_begin;
     const char* last = s.data() + s.size();
     auto r = std::from_chars(first, last, value, std::chars_format::general);
-    if (r.ptr != last) return std::nullopt;
+    if (r.ptr != last) return false;
     if (r.ec == std::errc::result_out_of_range) {
         std::string_view mantissa = s.substr(number_begin, mantissa_end - number_begin);
         std::string_view exponent =
             mantissa_end < s.size() ? s.substr(exponent_begin) : std::string_view{};
-        if (magnitude_overflows(mantissa, exponent)) return std::nullopt;
+        if (magnitude_overflows(mantissa, exponent)) return false;
         value = 0;
     } else if (r.ec != std::errc{}) {
-        return std::nullopt;
+        return false;
     }
-    return negative ? -value : value;
+    out = negative ? -value : value;
+    return true;
 }
 
 std::string to_text(double value) {
@@ -122,8 +136,6 @@ std::string to_text(double value) {
     }
     return format_general(value, 15);
 }
-
-double int_part(double value) { return std::floor(value); }
 
 std::optional<std::int16_t> to_int16(double value) {
     if (std::isnan(value)) return std::nullopt;

@@ -3,6 +3,7 @@
 // Locale-free: "." is always the decimal point and "," the thousands separator,
 // so a file saved on one machine reads the same on any other.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,14 +19,25 @@ inline constexpr double kLargestShown = 1.79769313486231e308;
 // Reads blanks, an optional sign, digits with an optional decimal part, an optional
 // exponent, blanks. Fails on anything else and on a value beyond the double range;
 // a value too small to represent reads as zero.
-std::optional<double> to_number(std::string_view text);
+bool read_number(std::string_view text, double& value);
+// Inline so that the optional stays in registers: this runs thousands of times
+// in a recalculation.
+inline std::optional<double> to_number(std::string_view text) {
+    double value;
+    if (read_number(text, value)) return value;
+    return std::nullopt;
+}
 
 // Whole values below 1e15 as plain digits, others in the shortest form (at most 15
 // significant digits) that reads back. Not-a-number is shown as "0".
 std::string to_text(double value);
 
 // The largest integer not greater than the value.
-double int_part(double value);
+inline double int_part(double value) {
+    // Truncation is the floor above zero, and cheaper than a call to floor().
+    if (value > 0 && value < 9007199254740992.0) return static_cast<double>(static_cast<std::int64_t>(value));
+    return std::floor(value);
+}
 
 // Rounds half to even; fails outside -32768..32767.
 std::optional<std::int16_t> to_int16(double value);

@@ -31,11 +31,8 @@ void calculate_Click(Sheet& s) {
         row.up_visible = *value != cap;
         row.down_visible = *value != start;
         if (start < *value) {
-            const double last = *value;
-            for (double v = start + 1; v <= last; ++v) {
-                add_level_cost(s, v, i);
-                counted = true;
-            }
+            count_levels(s, i, *value);
+            counted = counted || start + 1 <= *value;
         }
     }
     // Each level's Updt would rewrite the caption; only the last one is seen.

@@ -29,6 +29,8 @@ struct Row {
     bool down_enabled = true;
     bool shown = true;       // names, base, gear and mods visible and enabled
     bool gear_shown = true;  // gear(13) never is
+
+    bool operator==(const Row&) const = default;
 };
 
 class Sheet {
@@ -64,6 +66,8 @@ public:
     bool load_enabled = false;
     bool athup_visible = true;
     bool athdown_visible = true;
+
+    bool operator==(const Sheet&) const = default;
 
 private:
     ClassId id_;

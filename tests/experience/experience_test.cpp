@@ -151,6 +151,21 @@ TEST(RowTip, ReadsTheTextAsTypedAndNeverWaits) {
               sheet_after("new warr\nbase 7 500\nhover 7")["rows"][7]["tip"]);
 }
 
+RC_GTEST_PROP(LevelCost, CountingARowEqualsUpdtLevelByLevel, ()) {
+    const auto id = *rc::gen::elementOf(std::vector<ClassId>(kAllClasses.begin(), kAllClasses.end()));
+    Sheet fast = new_sheet(id);
+    fast.hc = *rc::gen::inRange<std::int16_t>(0, 3);
+    // A running total from earlier rows, up to far beyond any real sheet.
+    fast.xp = *rc::gen::oneOf(rc::gen::just(0.0), rc::gen::map(rc::gen::inRange<std::int64_t>(0, 1LL << 52),
+                                                                   [](std::int64_t v) { return static_cast<double>(v); }));
+    Sheet slow = fast;
+    const int row = *rc::gen::inRange(0, kRows);
+    const double last = *rc::gen::inRange(0, 600) + (*rc::gen::arbitrary<bool>() ? 0.5 : 0.0);
+    count_levels(fast, row, last);
+    for (double v = fast.start[static_cast<std::size_t>(row)] + 1; v <= last; ++v) Updt(slow, v, row);
+    RC_ASSERT(fast.xp == slow.xp);
+}
+
 RC_GTEST_PROP(RowTip, TipsOfAllRowsAddUpToXp, ()) {
     const auto id = *rc::gen::elementOf(std::vector<ClassId>(kAllClasses.begin(), kAllClasses.end()));
     Sheet s = new_sheet(id);

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks (medians of repeated runs). Not part of the
+# test suite: speed is measured here, never asserted in a test.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+quorvel_install_packages
+quorvel_build build
+export QT_QPA_PLATFORM=offscreen
+args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@")
+build/bench/bench_engine "${args[@]}"
+build/bench/bench_ui "${args[@]}"
