@@ -18,7 +18,8 @@ using namespace quorvel;
 
 Sheet maxed(ClassId id) {
     Sheet s = new_sheet(id);
-    for (int i = 0; i < kRows; ++i) s.rows[static_cast<std::size_t>(i)].base = std::to_string(s.cap[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < kRows; ++i)
+        s.rows[static_cast<std::size_t>(i)].base = std::to_string(s.cap[static_cast<std::size_t>(i)]);
     calculate_Click(s);
     return s;
 }
@@ -74,7 +75,8 @@ public:
 };
 
 struct TempFile {
-    TempFile() : path(std::filesystem::temp_directory_path() / ("quorvel-bench-" + std::to_string(getpid()) + ".txt")) {}
+    TempFile()
+        : path(std::filesystem::temp_directory_path() / ("quorvel-bench-" + std::to_string(getpid()) + ".txt")) {}
     ~TempFile() { std::filesystem::remove(path); }
     std::filesystem::path path;
 };
@@ -138,8 +140,8 @@ BENCHMARK(BM_ReadCharacterFile);
 
 void BM_DriverScript1000(benchmark::State& state) {
     std::string script = "new warr\n";
-    const char* cycle[] = {"click up 7", "base 3 40", "gear 3 12", "click calculate", "hover 7",
-                           "click athup", "dblclick 5", "focus 5", "click down 7", "hover level"};
+    const char* cycle[] = {"click up 7",  "base 3 40",  "gear 3 12", "click calculate", "hover 7",
+                           "click athup", "dblclick 5", "focus 5",   "click down 7",    "hover level"};
     for (int i = 1; i < 1000; ++i) script += std::string(cycle[i % 10]) + "\n";
     for (auto _ : state) {
         std::istringstream in(script);

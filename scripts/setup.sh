@@ -9,7 +9,7 @@ QUORVEL_PACKAGES=(
   nlohmann-json3-dev libcli11-dev
   clang-14 libclang-rt-14-dev clang-format-14
   xvfb xauth
-  fonts-liberation
+  fonts-liberation dpkg-dev
 )
 
 quorvel_missing_packages() {

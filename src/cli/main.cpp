@@ -4,7 +4,7 @@
 
 #include "cli/driver.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     CLI::App app{"quorvel-cli: the Quorvel character planner without windows"};
     app.require_subcommand(1);
 
@@ -30,4 +30,7 @@ int main(int argc, char** argv) {
         return quorvel::cli::run_script(in, std::cout, std::cerr);
     }
     return 0;
+} catch (const std::exception& e) {
+    std::cerr << "quorvel-cli: " << e.what() << '\n';
+    return 1;
 }

@@ -64,8 +64,8 @@ int run_report(const std::string& file, std::ostream& out, std::ostream& err) {
     for (int i = 0; i < kRows; ++i) {
         if (is_hidden_row(s.id(), i)) continue;
         const Row& r = s.rows[static_cast<std::size_t>(i)];
-        out << std::left << std::setw(14) << r.name << std::right << std::setw(7) << r.base << std::setw(7)
-            << r.gear << std::setw(7) << (i < kBonusRows ? r.mods : "");
+        out << std::left << std::setw(14) << r.name << std::right << std::setw(7) << r.base << std::setw(7) << r.gear
+            << std::setw(7) << (i < kBonusRows ? r.mods : "");
         if (i == kProfession) out << "  (gear: + to each stat)";
         out << '\n';
     }

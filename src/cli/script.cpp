@@ -30,7 +30,8 @@ std::string_view trim_blanks(std::string_view s) {
 }
 
 int parse_index(std::string_view token) {
-    if (token.empty() || token.size() > 2) throw Malformed{"expected a row index 0..35, got '" + std::string(token) + "'"};
+    if (token.empty() || token.size() > 2)
+        throw Malformed{"expected a row index 0..35, got '" + std::string(token) + "'"};
     int value = 0;
     for (char c : token) {
         if (c < '0' || c > '9') throw Malformed{"expected a row index 0..35, got '" + std::string(token) + "'"};

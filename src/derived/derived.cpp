@@ -20,25 +20,34 @@ constexpr SkillStats kAgStrStr{kAgility, kStrength, kStrength};
 constexpr SkillStats kWisIntInt{kWisdom, kIntuition, kIntuition};
 
 constexpr std::array<SkillStats, kBonusRows - 7> kSkillStats{{
-    kInAgStr,                             // 7 Dagger
-    kAgStrStr,                            // 8 Hand to Hand
-    kInAgStr,                             // 9 Sword
-    kAgStrStr,                            // 10 Two-Handed
-    kAgStrStr,                            // 11 Staff
-    {kIntuition, kStrength, kStrength},   // 12 Rage
-    {kAgility, kAgility, kStrength},      // 13 Armor Skill
-    kInAgStr, kInAgStr, kInAgStr,         // 14 Attack, 15 Parry, 16 Warcry
-    kInAgStr, kInAgStr, kInAgStr,         // 17 Tactics, 18 Surround Hit, 19 Body Control
-    kInAgStr,                             // 20 Speed Skill
-    kWisIntInt, kWisIntInt, kWisIntInt,   // 21 Bless, 22 Heal, 23 Freeze
-    kWisIntInt, kWisIntInt, kWisIntInt,   // 24 Magic Shield, 25 Lightning, 26 Fire
-    kWisIntInt,                           // 27 Pulse
-    {kWisdom, kIntuition, kStrength},     // 28 Duration
-    kWisIntInt, kWisIntInt,               // 29 Bartering, 30 Perception
-    {kIntuition, kAgility, kAgility},     // 31 Stealth
-    {kStrength, kStrength, kStrength},    // 32 Regenerate
-    {kWisdom, kWisdom, kWisdom},          // 33 Meditate
-    {kWisdom, kIntuition, kStrength},     // 34 Immunity
+    kInAgStr,                            // 7 Dagger
+    kAgStrStr,                           // 8 Hand to Hand
+    kInAgStr,                            // 9 Sword
+    kAgStrStr,                           // 10 Two-Handed
+    kAgStrStr,                           // 11 Staff
+    {kIntuition, kStrength, kStrength},  // 12 Rage
+    {kAgility, kAgility, kStrength},     // 13 Armor Skill
+    kInAgStr,                            // 14 Attack
+    kInAgStr,                            // 15 Parry
+    kInAgStr,                            // 16 Warcry
+    kInAgStr,                            // 17 Tactics
+    kInAgStr,                            // 18 Surround Hit
+    kInAgStr,                            // 19 Body Control
+    kInAgStr,                            // 20 Speed Skill
+    kWisIntInt,                          // 21 Bless
+    kWisIntInt,                          // 22 Heal
+    kWisIntInt,                          // 23 Freeze
+    kWisIntInt,                          // 24 Magic Shield
+    kWisIntInt,                          // 25 Lightning
+    kWisIntInt,                          // 26 Fire
+    kWisIntInt,                          // 27 Pulse
+    {kWisdom, kIntuition, kStrength},    // 28 Duration
+    kWisIntInt,                          // 29 Bartering
+    kWisIntInt,                          // 30 Perception
+    {kIntuition, kAgility, kAgility},    // 31 Stealth
+    {kStrength, kStrength, kStrength},   // 32 Regenerate
+    {kWisdom, kWisdom, kWisdom},         // 33 Meditate
+    {kWisdom, kIntuition, kStrength},    // 34 Immunity
 }};
 
 // Texts that get_mods reads have been made readable before it reads them, so the
@@ -133,10 +142,10 @@ void final_values(Sheet& s, const Stats& st) {
     for (int k = kWisdom; k <= kStrength; ++k) mods_text(s, k) = to_text(st.total[static_cast<std::size_t>(k)]);
     for (int i = 7; i < kBonusRows; ++i) {
         const SkillStats t = skill_stats(i);
-        const double part = int_part((st.total[static_cast<std::size_t>(t.a)] +
-                                      st.total[static_cast<std::size_t>(t.b)] +
-                                      st.total[static_cast<std::size_t>(t.c)]) /
-                                     5);
+        const double part =
+            int_part((st.total[static_cast<std::size_t>(t.a)] + st.total[static_cast<std::size_t>(t.b)] +
+                      st.total[static_cast<std::size_t>(t.c)]) /
+                     5);
         mods_text(s, i) = to_text(base(s, i) + part);
     }
     for (int i = 7; i < kBonusRows; ++i) {

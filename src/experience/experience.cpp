@@ -53,7 +53,8 @@ CostTable make_table(double m) {
         const double whole = int_part(raw);
         exact = exact && whole >= 2 && whole < kExactBelow && raw - whole < 1 - 0x1p-12;
         if (exact) t.exact_levels = c;
-        t.prefix[static_cast<std::size_t>(c)] = t.prefix[static_cast<std::size_t>(c - 1)] + static_cast<std::int64_t>(whole);
+        t.prefix[static_cast<std::size_t>(c)] =
+            t.prefix[static_cast<std::size_t>(c - 1)] + static_cast<std::int64_t>(whole);
     }
     return t;
 }
@@ -64,7 +65,8 @@ const CostTable* cost_table(int numerator, int factor) {
     static const auto tables = [] {
         std::array<CostTable, 6> all{};
         for (int k : {3, 4})
-            for (int f = 1; f <= 3; ++f) all[static_cast<std::size_t>((k - 3) * 3 + f - 1)] = make_table(f * (k / 30.0));
+            for (int f = 1; f <= 3; ++f)
+                all[static_cast<std::size_t>((k - 3) * 3 + f - 1)] = make_table(f * (k / 30.0));
         return all;
     }();
     return &tables[static_cast<std::size_t>((numerator - 3) * 3 + factor - 1)];
@@ -83,8 +85,8 @@ void count_levels(Sheet& sheet, int row, double last) {
     const CostTable* table = cost_table(sheet.rules().cost_numerator, sheet.factor[i]);
     if (table && count <= table->exact_levels && sheet.xp >= 0 && sheet.xp < kExactBelow) {
         const double surcharged = std::max(0.0, start + count - std::max(start, int_part(limit)));
-        const double total = sheet.xp + static_cast<double>(table->prefix[static_cast<std::size_t>(count)]) +
-                             surcharged * surcharge;
+        const double total =
+            sheet.xp + static_cast<double>(table->prefix[static_cast<std::size_t>(count)]) + surcharged * surcharge;
         if (total < kExactBelow) {
             sheet.xp = total;
             return;
@@ -127,8 +129,8 @@ void update_row_tip(Sheet& sheet, int row) {
 }
 
 void update_level_tip(Sheet& sheet) {
-    sheet.level_tip = "Each point of negative experience is worth " +
-                      group_thousands(int_part(sheet.xp / 1000)) + " experience.";
+    sheet.level_tip =
+        "Each point of negative experience is worth " + group_thousands(int_part(sheet.xp / 1000)) + " experience.";
 }
 
 }  // namespace quorvel

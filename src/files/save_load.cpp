@@ -20,7 +20,7 @@ QString file_name(const std::string& name) {
 
 std::optional<std::string> DiskFiles::read(const std::string& name) {
     // A character file is a few hundred bytes; anything far larger is not one.
-    constexpr qint64 kLargestFile = 16 * 1024 * 1024;
+    constexpr qint64 kLargestFile = qint64{16} * 1024 * 1024;
     if (name.empty()) return std::nullopt;
     const QString path = file_name(name);
     if (!QFileInfo(path).isFile()) return std::nullopt;

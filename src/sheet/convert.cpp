@@ -109,8 +109,7 @@ bool read_number(std::string_view text, double& out) {
     if (r.ptr != last) return false;
     if (r.ec == std::errc::result_out_of_range) {
         std::string_view mantissa = s.substr(number_begin, mantissa_end - number_begin);
-        std::string_view exponent =
-            mantissa_end < s.size() ? s.substr(exponent_begin) : std::string_view{};
+        std::string_view exponent = mantissa_end < s.size() ? s.substr(exponent_begin) : std::string_view{};
         if (magnitude_overflows(mantissa, exponent)) return false;
         value = 0;
     } else if (r.ec != std::errc{}) {

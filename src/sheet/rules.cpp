@@ -6,12 +6,11 @@ namespace quorvel {
 namespace {
 
 constexpr std::array<std::string_view, kRows> kCaptions{
-    "Hitpoints",    "Endurance",  "Mana",        "Wisdom",       "Intuition",    "Agility",
-    "Strength",     "Dagger",     "Hand to Hand", "Sword",       "Two-Handed",   "Staff",
-    "Rage",         "Armor Skill", "Attack",      "Parry",        "Warcry",       "Tactics",
-    "Surround Hit", "Body Control", "Speed Skill", "Bless",       "Heal",         "Freeze",
-    "Magic Shield", "Lightning",  "Fire",        "Pulse",        "Duration",     "Bartering",
-    "Perception",   "Stealth",    "Regenerate",  "Meditate",     "Immunity",     "Profession"};
+    "Hitpoints",    "Endurance", "Mana",         "Wisdom",       "Intuition",   "Agility",     "Strength",   "Dagger",
+    "Hand to Hand", "Sword",     "Two-Handed",   "Staff",        "Rage",        "Armor Skill", "Attack",     "Parry",
+    "Warcry",       "Tactics",   "Surround Hit", "Body Control", "Speed Skill", "Bless",       "Heal",       "Freeze",
+    "Magic Shield", "Lightning", "Fire",         "Pulse",        "Duration",    "Bartering",   "Perception", "Stealth",
+    "Regenerate",   "Meditate",  "Immunity",     "Profession"};
 
 constexpr std::array<int, 11> kWarriorHidden{2, 11, 21, 22, 23, 24, 25, 26, 27, 28, 33};
 constexpr std::array<int, 12> kMageHidden{9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 32};

@@ -34,11 +34,11 @@ struct ClassLayout {
 
 struct ClassRules {
     ClassId id;
-    std::string_view tag;      // form name and first line of a character file
-    std::string_view caption;  // window caption
-    int base_limit;            // class limit with Hardcore unticked
+    std::string_view tag;              // form name and first line of a character file
+    std::string_view caption;          // window caption
+    int base_limit;                    // class limit with Hardcore unticked
     std::span<const int> hidden_rows;  // ascending
-    int cost_numerator;        // experience cost multiplier is this / 30
+    int cost_numerator;                // experience cost multiplier is this / 30
     double gear_cap_factor;
     bool bless_from_row;       // own Bless value when Maxing Bless is off (else 0)
     bool bless_capped_apart;   // bless half and gear half of a stat capped separately

@@ -155,8 +155,8 @@ void SheetWindow::build_rows() {
             w.mods->setGeometry(twips_rect(2880, top, 495, 255));
         }
 
-        for (QWidget* widget : {static_cast<QWidget*>(w.names), static_cast<QWidget*>(w.base),
-                                static_cast<QWidget*>(w.mods)}) {
+        for (QWidget* widget :
+             {static_cast<QWidget*>(w.names), static_cast<QWidget*>(w.base), static_cast<QWidget*>(w.mods)}) {
             if (!widget) continue;
             widget->setProperty(kRowProperty, i);
             widget->installEventFilter(this);
@@ -189,7 +189,8 @@ void SheetWindow::build_panel() {
     level_->installEventFilter(this);
 
     hc_ = place(new QCheckBox(QStringLiteral("Hardcore"), this), "hc", twips_rect(3600, 1560, 1215, 255));
-    maxbless_ = place(new QCheckBox(QStringLiteral("Maxing Bless"), this), "maxbless", twips_rect(3600, 2040, 1335, 255));
+    maxbless_ =
+        place(new QCheckBox(QStringLiteral("Maxing Bless"), this), "maxbless", twips_rect(3600, 2040, 1335, 255));
     wv_ = place(make_label(this, QStringLiteral("Weapon: ")), "wv", twips_rect(3600, l.wv_top, 1695, 255));
     arm_ = place(make_label(this, QStringLiteral("Armor: ")), "arm", twips_rect(3600, l.arm_top, 1695, 255));
     spd_ = place(make_label(this, QStringLiteral("Speed: ")), "spd", twips_rect(3600, l.spd_top, 1695, 255));

@@ -21,8 +21,9 @@ protected:
 };
 
 TEST_F(Report, PrintsTheBuildOfASavedFile) {
-    test::sheet_after("new mage\nbase 0 50\nbase 22 50\ngear 22 30\nclick hc\nclick athup\nclick calculate\n"
-                      "model Élise's build.txt\nclick save");
+    test::sheet_after(
+        "new mage\nbase 0 50\nbase 22 50\ngear 22 30\nclick hc\nclick athup\nclick calculate\n"
+        "model Élise's build.txt\nclick save");
     ASSERT_EQ(report("Élise's build.txt"), 0) << err_.str();
     const std::string text = out_.str();
     EXPECT_EQ(text.substr(0, text.find('\n')), "Mage, level 27.1301, experience 541,760");

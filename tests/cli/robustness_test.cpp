@@ -14,10 +14,14 @@ using test::Json;
 // Texts a player might type, and texts nobody would: numbers of every shape,
 // values at and beyond every range, and arbitrary bytes.
 rc::Gen<std::string> typed_text() {
-    const std::vector<std::string> edges = {
-        "", " ", "abc", "12a", "-", ".", "1e308", "-1e308", "1e309", "1e-400", "99999", "-99999", "32767.5",
-        "-32768.5", "1e15", "999999999999999", "0.1", "-0", "+7", " 12 ", "12.9", "1,000", "\t5\t", "5e", "nan",
-        "inf", "0x1F", "1.79769313486232e308", "4.9e-324"};
+    const std::vector<std::string> edges = {"",        " ",        "abc",   "12a",
+                                            "-",       ".",        "1e308", "-1e308",
+                                            "1e309",   "1e-400",   "99999", "-99999",
+                                            "32767.5", "-32768.5", "1e15",  "999999999999999",
+                                            "0.1",     "-0",       "+7",    " 12 ",
+                                            "12.9",    "1,000",    "\t5\t", "5e",
+                                            "nan",     "inf",      "0x1F",  "1.79769313486232e308",
+                                            "4.9e-324"};
     return rc::gen::oneOf(rc::gen::elementOf(edges), rc::gen::string<std::string>(),
                           rc::gen::map(rc::gen::arbitrary<double>(), [](double d) { return to_text(d); }),
                           rc::gen::map(rc::gen::inRange(-1000, 1000), [](int v) { return std::to_string(v); }));

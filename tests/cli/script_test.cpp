@@ -20,9 +20,25 @@ TEST(Script, DumpHasExactlyTheKeys) {
     ASSERT_EQ(run.dumps.size(), 1u);
     std::vector<std::string> keys;
     for (auto it = run.dumps[0].begin(); it != run.dumps[0].end(); ++it) keys.push_back(it.key());
-    std::vector<std::string> expected = {
-        "class", "xp", "level", "level_tip", "bless", "athl", "hc", "maxbless", "wv", "arm", "spd", "ath", "model",
-        "save_enabled", "load_enabled", "athup_visible", "athdown_visible", "messages", "rows"};
+    std::vector<std::string> expected = {"class",
+                                         "xp",
+                                         "level",
+                                         "level_tip",
+                                         "bless",
+                                         "athl",
+                                         "hc",
+                                         "maxbless",
+                                         "wv",
+                                         "arm",
+                                         "spd",
+                                         "ath",
+                                         "model",
+                                         "save_enabled",
+                                         "load_enabled",
+                                         "athup_visible",
+                                         "athdown_visible",
+                                         "messages",
+                                         "rows"};
     std::sort(keys.begin(), keys.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
@@ -60,7 +76,8 @@ TEST(Script, TextIsTakenAsTypedAfterOneBlank) {
 }
 
 TEST(Script, CommentsBlankLinesAndWindowsLineEndsAreIgnored) {
-    const auto run = run_script_text("# a build\n\n   \nnew mage\r\nbase 7 2\r\n# click calculate\nclick calculate\r\ndump\r\n");
+    const auto run =
+        run_script_text("# a build\n\n   \nnew mage\r\nbase 7 2\r\n# click calculate\nclick calculate\r\ndump\r\n");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.dumps.size(), 1u);
     EXPECT_EQ(run.dumps[0]["rows"][7]["base"], "2");

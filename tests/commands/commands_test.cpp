@@ -26,10 +26,11 @@ TEST(RowButtons, StepOneAndStopAtTheEnds) {
         {"stat 11 -", "new mage\nbase 3 11\nclick calculate\nclick down 3", 3, "10", true, false},
         {"hitpoints 114 +", "new warr\nbase 0 114\nclick calculate\nclick up 0", 0, "115", false, true},
         {"hitpoints at 115, Hardcore ticked", "new warr\nbase 0 115\nclick calculate\nclick hc", 0, "115", true, true},
-        {"hitpoints 120 with Hardcore, unticked",
-         "new warr\nclick hc\nbase 0 120\nclick calculate\nclick hc", 0, "115", false, true},
+        {"hitpoints 120 with Hardcore, unticked", "new warr\nclick hc\nbase 0 120\nclick calculate\nclick hc", 0, "115",
+         false, true},
         {"seyan mana at 100", "new seyan\nbase 2 100\nclick calculate", 2, "100", false, true},
-        {"seyan mana at 100, Hardcore ticked", "new seyan\nbase 2 100\nclick calculate\nclick hc", 2, "100", true, true},
+        {"seyan mana at 100, Hardcore ticked", "new seyan\nbase 2 100\nclick calculate\nclick hc", 2, "100", true,
+         true},
         {"profession 99.5 +", "new mage\nbase 35 99.5\nclick calculate\nclick up 35", 35, "100", false, true},
         {"+ on an unreadable text counts from the start", "new warr\nbase 7 abc\nclick up 7", 7, "2", true, true},
     };
@@ -77,9 +78,12 @@ TEST(AthleteButtons, ClimbAndDescendTheLadder) {
 TEST(Hardcore, RecostsEveryRowAgainstTheNewLimit) {
     const std::tuple<const char*, const char*, double> cases[] = {
         {"warrior skill at 116", "new warr\nbase 20 115\nclick calculate\ndump\nbase 20 116\nclick calculate", 3172800},
-        {"warrior skill at 116, Hardcore", "new warr\nclick hc\nbase 20 115\nclick calculate\ndump\nbase 20 116\nclick calculate", 172800},
-        {"seyan skill at 101, Hardcore", "new seyan\nclick hc\nbase 20 100\nclick calculate\ndump\nbase 20 101\nclick calculate", 154350},
-        {"mage stat at 116, Hardcore", "new mage\nclick hc\nbase 6 115\nclick calculate\ndump\nbase 6 116\nclick calculate", 273526},
+        {"warrior skill at 116, Hardcore",
+         "new warr\nclick hc\nbase 20 115\nclick calculate\ndump\nbase 20 116\nclick calculate", 172800},
+        {"seyan skill at 101, Hardcore",
+         "new seyan\nclick hc\nbase 20 100\nclick calculate\ndump\nbase 20 101\nclick calculate", 154350},
+        {"mage stat at 116, Hardcore",
+         "new mage\nclick hc\nbase 6 115\nclick calculate\ndump\nbase 6 116\nclick calculate", 273526},
     };
     for (const auto& [name, script, cost] : cases) {
         SCOPED_TRACE(name);
@@ -98,10 +102,10 @@ TEST(MaxingBless, RunsOnlyTheDerivedValues) {
     const Json s = sheet_after("new warr\nbase 7 600\nbase 3 50.7\nclick maxbless");
     EXPECT_EQ(s["maxbless"], 1);
     EXPECT_EQ(s["bless"], 1000);
-    EXPECT_EQ(s["xp"], 0);                      // not counted
-    EXPECT_EQ(s["rows"][7]["base"], "600");     // not clamped
-    EXPECT_TRUE(s["rows"][7]["up_visible"]);    // buttons untouched
-    EXPECT_EQ(s["rows"][3]["base"], "50");      // but written whole by the derived values
+    EXPECT_EQ(s["xp"], 0);                    // not counted
+    EXPECT_EQ(s["rows"][7]["base"], "600");   // not clamped
+    EXPECT_TRUE(s["rows"][7]["up_visible"]);  // buttons untouched
+    EXPECT_EQ(s["rows"][3]["base"], "50");    // but written whole by the derived values
     EXPECT_EQ(s["rows"][3]["bonus"], 25);
     EXPECT_TRUE(s["rows"][3]["gear_red"]);
 
@@ -123,8 +127,8 @@ TEST(GearFill, WritesTheCapOfTheRow) {
         const char* gear;
     };
     const FillCase cases[] = {
-        {"warr", 0, "115", "57"}, {"warr", 3, "10", "5"}, {"warr", 7, "1", "0"},   {"mage", 0, "115", "57"},
-        {"mage", 4, "10", "5"},   {"mage", 29, "1", "0"}, {"seyan", 0, "100", "72"}, {"seyan", 29, "40", "29"},
+        {"warr", 0, "115", "57"}, {"warr", 3, "10", "5"},   {"warr", 7, "1", "0"},     {"mage", 0, "115", "57"},
+        {"mage", 4, "10", "5"},   {"mage", 29, "1", "0"},   {"seyan", 0, "100", "72"}, {"seyan", 29, "40", "29"},
         {"seyan", 3, "10", "7"},  {"warr", 7, "12.9", "6"}, {"seyan", 7, "-3", "-3"},
     };
     for (const FillCase& c : cases) {

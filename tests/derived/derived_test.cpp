@@ -29,11 +29,19 @@ TEST(GetMods, StatBonusesAndTotalsOfTheWorkedBuilds) {
     Build mage_ticked = kMageStats;
     mage_ticked.max_bless = true;
     const std::tuple<const char*, Build, std::vector<StatExpect>> cases[] = {
-        {"warrior", kWarriorStats, {{3, 0, "25", false}, {4, 0, "35", false}, {5, 20, "85", false}, {6, 35, "110", true}}},
-        {"warrior ticked", warrior_ticked, {{3, 10, "35", true}, {4, 15, "50", true}, {5, 30, "95", true}, {6, 35, "110", true}}},
+        {"warrior",
+         kWarriorStats,
+         {{3, 0, "25", false}, {4, 0, "35", false}, {5, 20, "85", false}, {6, 35, "110", true}}},
+        {"warrior ticked",
+         warrior_ticked,
+         {{3, 10, "35", true}, {4, 15, "50", true}, {5, 30, "95", true}, {6, 35, "110", true}}},
         {"mage", kMageStats, {{3, 39, "99", false}, {4, 64, "134", false}, {5, 10, "30", false}, {6, 7, "22", false}}},
-        {"mage ticked", mage_ticked, {{3, 40, "100", false}, {4, 70, "140", true}, {5, 10, "30", false}, {6, 7, "22", false}}},
-        {"seyan fresh", Build{ClassId::seyan, {}}, {{3, 1, "11", false}, {4, 1, "11", false}, {5, 1, "11", false}, {6, 1, "11", false}}},
+        {"mage ticked",
+         mage_ticked,
+         {{3, 40, "100", false}, {4, 70, "140", true}, {5, 10, "30", false}, {6, 7, "22", false}}},
+        {"seyan fresh",
+         Build{ClassId::seyan, {}},
+         {{3, 1, "11", false}, {4, 1, "11", false}, {5, 1, "11", false}, {6, 1, "11", false}}},
     };
     for (const auto& [name, build, expects] : cases) {
         SCOPED_TRACE(name);
@@ -59,8 +67,8 @@ TEST(GetMods, GearTextsAreNormalised) {
     };
     // Row 3 of a Warrior at base 100: cap 50, so small values pass through.
     const GearCase cases[] = {
-        {"", "0", 0},        {"abc", "0", 0},   {"007", "7", 7},     {" 5 ", "5", 5},    {"2.50", "2", 2},
-        {"2.7", "2", 2},     {"-2.5", "-3", -3}, {"1e1", "10", 10}, {"+4", "4", 4},     {"1e3", "1000", 50},
+        {"", "0", 0},    {"abc", "0", 0},    {"007", "7", 7},   {" 5 ", "5", 5}, {"2.50", "2", 2},
+        {"2.7", "2", 2}, {"-2.5", "-3", -3}, {"1e1", "10", 10}, {"+4", "4", 4},  {"1e3", "1000", 50},
     };
     for (const GearCase& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -171,10 +179,17 @@ TEST(GetMods, MageStatGearIsRedExactlyWhenBothHalvesAreFull) {
 
 TEST(GetMods, FinalValuesOfTheWorkedWarrior) {
     Build b = kWarriorStats;
-    b.rows.insert(b.rows.end(), {{0, "50", "30"}, {7, "1"}, {8, "40"}, {9, "80", "12"}, {10, "30"}, {12, "20"},
-                                 {13, "75"}, {19, "50"}, {20, "40"}});
+    b.rows.insert(b.rows.end(), {{0, "50", "30"},
+                                 {7, "1"},
+                                 {8, "40"},
+                                 {9, "80", "12"},
+                                 {10, "30"},
+                                 {12, "20"},
+                                 {13, "75"},
+                                 {19, "50"},
+                                 {20, "40"}});
     const Sheet s = make(b);
-    const std::pair<int, const char*> finals[] = {{0, "75"},  {7, "16"},  {8, "101"}, {9, "138"}, {10, "90"},
+    const std::pair<int, const char*> finals[] = {{0, "75"},  {7, "16"},   {8, "101"}, {9, "138"}, {10, "90"},
                                                   {12, "60"}, {13, "131"}, {19, "96"}, {20, "86"}};
     for (const auto& [i, value] : finals) EXPECT_EQ(row(s, i).mods, value) << "row " << i;
     EXPECT_EQ(row(s, 0).gear_color, TextColor::red);
@@ -191,12 +206,12 @@ TEST(GetMods, SkillLimitsBeforeTheBonus) {
     };
     // Stats at 100 each (Warrior): the stat part is 60 for every skill.
     const LimitCase cases[] = {
-        {"1", "0", "16"},  {"7", "0", "22"}, {"8", "0", "24"}, {"40", "0", "100"},
-        {"8", "4", "28"},  {"30", "-5", "85"},
+        {"1", "0", "16"}, {"7", "0", "22"}, {"8", "0", "24"}, {"40", "0", "100"}, {"8", "4", "28"}, {"30", "-5", "85"},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(std::string(c.base) + " / " + c.gear);
-        const Sheet s = make(Build{ClassId::warr, {{3, "100"}, {4, "100"}, {5, "100"}, {6, "100"}, {29, c.base, c.gear}}});
+        const Sheet s =
+            make(Build{ClassId::warr, {{3, "100"}, {4, "100"}, {5, "100"}, {6, "100"}, {29, c.base, c.gear}}});
         EXPECT_EQ(row(s, 29).mods, c.final_value);
     }
 }

@@ -78,8 +78,8 @@ TEST(LevelCost, HardcoreMovesTheSurchargeThreshold) {
 
 TEST(LevelCaption, FourthRootRoundedToFourDecimals) {
     const std::pair<double, const char*> cases[] = {
-        {0, "1"}, {21, "2.1407"}, {999, "5.622"}, {1000, "5.6234"}, {10000, "10"}, {220478, "21.6691"},
-        {1000000, "31.6228"},
+        {0, "1"},      {21, "2.1407"},      {999, "5.622"},       {1000, "5.6234"},
+        {10000, "10"}, {220478, "21.6691"}, {1000000, "31.6228"},
     };
     for (const auto& [xp, caption] : cases) {
         SCOPED_TRACE(caption);
@@ -142,8 +142,8 @@ TEST(RowTip, ReadsTheTextAsTypedAndNeverWaits) {
     };
     for (const TipCase& c : cases) {
         SCOPED_TRACE(c.typed);
-        const Json s = sheet_after("new warr\nbase " + std::to_string(c.row) + " " + c.typed + "\nhover " +
-                                   std::to_string(c.row));
+        const Json s =
+            sheet_after("new warr\nbase " + std::to_string(c.row) + " " + c.typed + "\nhover " + std::to_string(c.row));
         EXPECT_EQ(s["rows"][c.row]["tip"], c.tip);
     }
     // Far beyond the cap the levels stop at the cap.
@@ -157,7 +157,7 @@ RC_GTEST_PROP(LevelCost, CountingARowEqualsUpdtLevelByLevel, ()) {
     fast.hc = *rc::gen::inRange<std::int16_t>(0, 3);
     // A running total from earlier rows, up to far beyond any real sheet.
     fast.xp = *rc::gen::oneOf(rc::gen::just(0.0), rc::gen::map(rc::gen::inRange<std::int64_t>(0, 1LL << 52),
-                                                                   [](std::int64_t v) { return static_cast<double>(v); }));
+                                                               [](std::int64_t v) { return static_cast<double>(v); }));
     Sheet slow = fast;
     const int row = *rc::gen::inRange(0, kRows);
     const double last = *rc::gen::inRange(0, 600) + (*rc::gen::arbitrary<bool>() ? 0.5 : 0.0);

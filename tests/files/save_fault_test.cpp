@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 constexpr int kCannotPrepare = 77;
 constexpr uid_t kNobody = 65534;
 
-struct ChildRun {
+struct ChildRun {  // NOLINT(bugprone-exception-escape): a test's own record
     int status = -1;
     Json dump;
 };
@@ -77,9 +77,9 @@ protected:
 
     void expect_failed_save(const Json& s) {
         ASSERT_TRUE(s.contains("messages"));
-        EXPECT_EQ(s["messages"], Json::array({Json{{"title", "Confirm Save"},
-                                                   {"text", "Save and overwrite if file already exists?"}},
-                                              Json{{"title", "Save Failed"}, {"text", "Invalid file name."}}}));
+        EXPECT_EQ(s["messages"],
+                  Json::array({Json{{"title", "Confirm Save"}, {"text", "Save and overwrite if file already exists?"}},
+                               Json{{"title", "Save Failed"}, {"text", "Invalid file name."}}}));
         EXPECT_EQ(s["model"], "");
         EXPECT_FALSE(s["save_enabled"]);
         EXPECT_FALSE(s["load_enabled"]);

@@ -102,8 +102,9 @@ TEST_F(SaveLoad, FailedLoadsLeaveTheSheetAsItWas) {
         {"a blank line after the last pair", good + "\r\n"},
         {"a comma inside a text", header + "5,0\r\n" + good.substr(header.size() + 4)},
     };
-    const std::string build = "new mage\nbase 0 60\nbase 22 30\ngear 22 4\nclick hc\nclick athup\nclick athup\n"
-                              "click calculate\nmodel f.txt\n";
+    const std::string build =
+        "new mage\nbase 0 60\nbase 22 30\ngear 22 4\nclick hc\nclick athup\nclick athup\n"
+        "click calculate\nmodel f.txt\n";
     const Json before = sheet_after(build);
     for (const auto& [name, bytes] : damaged) {
         SCOPED_TRACE(name);

@@ -96,7 +96,10 @@ TEST(CalculateClick, ATypedTextIsNotCountedUntilTheRecalculation) {
 
 TEST(CalculateClick, PoolsFollowTheHardcoreLimit) {
     const std::tuple<ClassId, std::int16_t, const char*> cases[] = {
-        {ClassId::warr, 1, "122"}, {ClassId::mage, 1, "122"}, {ClassId::seyan, 1, "107"}, {ClassId::seyan, 2, "114"},
+        {ClassId::warr, 1, "122"},
+        {ClassId::mage, 1, "122"},
+        {ClassId::seyan, 1, "107"},
+        {ClassId::seyan, 2, "114"},
     };
     for (const auto& [id, hc, expected] : cases) {
         SCOPED_TRACE(expected);

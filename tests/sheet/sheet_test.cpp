@@ -29,11 +29,12 @@ const FreshCase kFresh[] = {
 
 TEST(FreshSheet, EveryClassOpensWithItsRulesAndFigures) {
     const char* captions[kRows] = {
-        "Hitpoints", "Endurance", "Mana", "Wisdom", "Intuition", "Agility", "Strength", "Dagger", "Hand to Hand",
-        "Sword", "Two-Handed", "Staff", "Rage", "Armor Skill", "Attack", "Parry", "Warcry", "Tactics",
-        "Surround Hit", "Body Control", "Speed Skill", "Bless", "Heal", "Freeze", "Magic Shield", "Lightning",
-        "Fire", "Pulse", "Duration", "Bartering", "Perception", "Stealth", "Regenerate", "Meditate", "Immunity",
-        "Profession"};
+        "Hitpoints",    "Endurance",    "Mana",         "Wisdom",   "Intuition",  "Agility",
+        "Strength",     "Dagger",       "Hand to Hand", "Sword",    "Two-Handed", "Staff",
+        "Rage",         "Armor Skill",  "Attack",       "Parry",    "Warcry",     "Tactics",
+        "Surround Hit", "Body Control", "Speed Skill",  "Bless",    "Heal",       "Freeze",
+        "Magic Shield", "Lightning",    "Fire",         "Pulse",    "Duration",   "Bartering",
+        "Perception",   "Stealth",      "Regenerate",   "Meditate", "Immunity",   "Profession"};
     for (const FreshCase& c : kFresh) {
         SCOPED_TRACE(c.tag);
         const Json s = sheet_after(std::string("new ") + c.tag);

@@ -46,7 +46,9 @@ void apply(SheetWindow& w, const Action& a) {
             quorvel::test::type_into(box, QString::fromUtf8(a.text));
             break;
         }
-        case Action::type_model: quorvel::test::type_into(control<QLineEdit>(&w, "model"), QString::fromUtf8(a.text)); break;
+        case Action::type_model:
+            quorvel::test::type_into(control<QLineEdit>(&w, "model"), QString::fromUtf8(a.text));
+            break;
         case Action::dblclick: QTest::mouseDClick(control(&w, "mods", a.row), Qt::LeftButton); break;
         case Action::hover_row: quorvel::test::hover(control(&w, "names", a.row)); break;
         case Action::hover_level: quorvel::test::hover(control(&w, "level")); break;

@@ -13,8 +13,8 @@
 #include "ui_support.h"
 
 using quorvel::ClassId;
-using quorvel::ui::SheetWindow;
 using quorvel::test::control;
+using quorvel::ui::SheetWindow;
 
 Q_DECLARE_METATYPE(ClassId)
 
@@ -24,24 +24,52 @@ constexpr int kBelow = -1;
 
 // Row tops in twips, Warrior / Mage / Seyan'Du; kBelow for a row the class hides.
 constexpr std::array<std::array<int, 3>, 36> kRowTops{{
-    {120, 120, 120},       {360, 360, 360},       {kBelow, 600, 600},    {720, 960, 960},
-    {960, 1200, 1200},     {1200, 1440, 1440},    {1440, 1680, 1680},    {1800, 2040, 2040},
-    {2040, 2280, 2280},    {2280, kBelow, 2520},  {2520, kBelow, 2760},  {kBelow, 2520, kBelow},
-    {2760, kBelow, kBelow}, {3120, kBelow, 3120}, {3360, kBelow, 3360},  {3600, kBelow, 3600},
-    {3840, kBelow, 3840},  {4080, kBelow, 4080},  {4320, kBelow, 4320},  {4560, kBelow, 4560},
-    {4800, kBelow, 4800},  {kBelow, 2880, 5160},  {kBelow, 3120, 5400},  {kBelow, 3360, 5640},
-    {kBelow, 3600, 5880},  {kBelow, 3840, 6120},  {kBelow, 4080, 6360},  {kBelow, 4320, 6600},
-    {kBelow, 4560, kBelow}, {5160, 4920, 6960},   {5400, 5160, 7200},    {5640, 5400, 7440},
-    {5880, kBelow, 7680},  {kBelow, 5640, 7920},  {6120, 5880, 8160},    {6480, 6240, 8520},
+    {120, 120, 120},         // 0 Hitpoints
+    {360, 360, 360},         // 1 Endurance
+    {kBelow, 600, 600},      // 2 Mana
+    {720, 960, 960},         // 3 Wisdom
+    {960, 1200, 1200},       // 4 Intuition
+    {1200, 1440, 1440},      // 5 Agility
+    {1440, 1680, 1680},      // 6 Strength
+    {1800, 2040, 2040},      // 7 Dagger
+    {2040, 2280, 2280},      // 8 Hand to Hand
+    {2280, kBelow, 2520},    // 9 Sword
+    {2520, kBelow, 2760},    // 10 Two-Handed
+    {kBelow, 2520, kBelow},  // 11 Staff
+    {2760, kBelow, kBelow},  // 12 Rage
+    {3120, kBelow, 3120},    // 13 Armor Skill
+    {3360, kBelow, 3360},    // 14 Attack
+    {3600, kBelow, 3600},    // 15 Parry
+    {3840, kBelow, 3840},    // 16 Warcry
+    {4080, kBelow, 4080},    // 17 Tactics
+    {4320, kBelow, 4320},    // 18 Surround Hit
+    {4560, kBelow, 4560},    // 19 Body Control
+    {4800, kBelow, 4800},    // 20 Speed Skill
+    {kBelow, 2880, 5160},    // 21 Bless
+    {kBelow, 3120, 5400},    // 22 Heal
+    {kBelow, 3360, 5640},    // 23 Freeze
+    {kBelow, 3600, 5880},    // 24 Magic Shield
+    {kBelow, 3840, 6120},    // 25 Lightning
+    {kBelow, 4080, 6360},    // 26 Fire
+    {kBelow, 4320, 6600},    // 27 Pulse
+    {kBelow, 4560, kBelow},  // 28 Duration
+    {5160, 4920, 6960},      // 29 Bartering
+    {5400, 5160, 7200},      // 30 Perception
+    {5640, 5400, 7440},      // 31 Stealth
+    {5880, kBelow, 7680},    // 32 Regenerate
+    {kBelow, 5640, 7920},    // 33 Meditate
+    {6120, 5880, 8160},      // 34 Immunity
+    {6480, 6240, 8520},      // 35 Profession
 }};
 
 constexpr std::array<int, 3> kHiddenTop{10560, 10440, 10560};
 
 const char* const kCaptions[36] = {
-    "Hitpoints", "Endurance", "Mana", "Wisdom", "Intuition", "Agility", "Strength", "Dagger", "Hand to Hand", "Sword",
-    "Two-Handed", "Staff", "Rage", "Armor Skill", "Attack", "Parry", "Warcry", "Tactics", "Surround Hit",
-    "Body Control", "Speed Skill", "Bless", "Heal", "Freeze", "Magic Shield", "Lightning", "Fire", "Pulse",
-    "Duration", "Bartering", "Perception", "Stealth", "Regenerate", "Meditate", "Immunity", "Profession"};
+    "Hitpoints",    "Endurance", "Mana",         "Wisdom",       "Intuition",   "Agility",     "Strength",   "Dagger",
+    "Hand to Hand", "Sword",     "Two-Handed",   "Staff",        "Rage",        "Armor Skill", "Attack",     "Parry",
+    "Warcry",       "Tactics",   "Surround Hit", "Body Control", "Speed Skill", "Bless",       "Heal",       "Freeze",
+    "Magic Shield", "Lightning", "Fire",         "Pulse",        "Duration",    "Bartering",   "Perception", "Stealth",
+    "Regenerate",   "Meditate",  "Immunity",     "Profession"};
 
 QRect tw(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
 
@@ -117,7 +145,8 @@ void LayoutTest::window() {
     QCOMPARE(w.windowType(), Qt::Tool);  // no task-bar button
     QVERIFY(!w.windowIcon().isNull());
     QCOMPARE(w.autoFillBackground(), id == ClassId::seyan);
-    if (id == ClassId::seyan) QVERIFY(w.palette().color(QPalette::Window) != SheetWindow(ClassId::warr).palette().color(QPalette::Window));
+    if (id == ClassId::seyan)
+        QVERIFY(w.palette().color(QPalette::Window) != SheetWindow(ClassId::warr).palette().color(QPalette::Window));
 }
 
 void LayoutTest::rows() {
