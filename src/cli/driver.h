@@ -26,9 +26,26 @@ std::string dump_json(const Sheet& sheet, const std::vector<Message>& messages);
 // took effect). Save and Load use `files`, the disk when none is given.
 int run_script(std::istream& in, std::ostream& out, std::ostream& err, FileAccess* files = nullptr);
 
-// Loads a character file into a fresh sheet of the class its first line names,
-// exactly as the Load command would, and prints what a player needs to read.
-// Returns 0, or 1 when the file cannot be loaded (the Load message on `err`).
-int run_report(const std::string& file, std::ostream& out, std::ostream& err);
+// The subcommands that read character files. Each loads a file into a fresh
+// sheet of the class its first line names, exactly as the Load command would;
+// a file that does not load gives the Load message on `err` and status 1.
+enum class Format { text, json, csv };
+
+// The build, for a player to read.
+int run_report(const std::string& file, Format format, std::ostream& out, std::ostream& err);
+inline int run_report(const std::string& file, std::ostream& out, std::ostream& err) {
+    return run_report(file, Format::text, out, err);
+}
+
+// Two builds side by side, with the differences (B - A).
+int run_compare(const std::string& a, const std::string& b, bool changed_only, std::ostream& out, std::ostream& err);
+
+// What "+" on each row below its cap would cost and change.
+enum class NextOrder { row, cost };
+int run_next(const std::string& file, NextOrder order, Format format, std::ostream& out, std::ostream& err);
+
+// One line per file: "ok", or why it would not load and the line where the
+// reader stopped. Status 1 when any file fails.
+int run_check(const std::vector<std::string>& files, std::ostream& out);
 
 }  // namespace quorvel::cli

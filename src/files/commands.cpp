@@ -2,6 +2,7 @@
 
 #include "commands/commands.h"
 #include "files/character_file.h"
+#include "sheet/convert.h"
 #include "sheet/recalc.h"
 
 namespace quorvel {
@@ -12,7 +13,9 @@ void apply(Sheet& s, const CharacterFile& file) {
     // so a Hardcore file raises the pools' cap before their values arrive.
     set_hc_state(s, file.hc);
     set_maxbless_state(s, file.maxbless);
-    s.athl = file.athl;
+    // Kept as the planner writes it (15 significant digits), so that a build
+    // from a hand-made file saves and loads back to exactly itself.
+    s.athl = shown_value(file.athl);
     for (std::size_t i = 0; i < file.rows.size(); ++i) {
         s.rows[i].base = file.rows[i].first;
         s.rows[i].gear = file.rows[i].second;

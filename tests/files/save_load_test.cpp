@@ -173,6 +173,13 @@ TEST_F(SaveLoad, ShortAndUnusualFilesThatLoad) {
     EXPECT_EQ(s["maxbless"], 1);
     EXPECT_EQ(s["bless"], 1000);
 
+    // More digits than the planner writes: kept as it writes them, so the build
+    // saves and loads back to itself.
+    write_bytes("long.txt", "mage\r\n0\r\n0\r\n 12.3456789012345678 \r\n");
+    s = sheet_after("new mage\nmodel long.txt\nclick load");
+    EXPECT_EQ(s["athl"], 12.3456789012346);
+    EXPECT_EQ(s["ath"], "Athlete: 12.3456789012346");
+
     // An empty athlete field reads as 0.
     write_bytes("zero.txt", "mage\r\n0\r\n0\r\n\r\n");
     s = sheet_after("new mage\nclick athup\nmodel zero.txt\nclick load");

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "cli/driver.h"
+#include "support/harness.h"
+#include "support/temp_folder.h"
+
+namespace quorvel {
+namespace {
+
+using test::Json;
+namespace fs = std::filesystem;
+
+// Small character files: a Warrior, a Mage (Hardcore, Maxing Bless), a
+// Seyan'Du, a short file of two rows and a damaged one (Hardcore field 7).
+const fs::path kFixtures = fs::path(QUORVEL_FIXTURES);
+
+class BuildFiles : public test::TempFolderTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"warrior.txt", "mage.txt", "seyan.txt", "short.txt", "damaged.txt"})
+            fs::copy_file(kFixtures / name, name);
+    }
+    struct Run {
+        int status;
+        std::string out;
+        std::string err;
+    };
+    template <class F>
+    Run capture(F&& command) {
+        std::ostringstream out, err;
+        const int status = command(out, err);
+        return {status, out.str(), err.str()};
+    }
+    Run report(const std::string& file, cli::Format format = cli::Format::text) {
+        return capture([&](auto& out, auto& err) { return cli::run_report(file, format, out, err); });
+    }
+    Run compare(const std::string& a, const std::string& b, bool changed) {
+        return capture([&](auto& out, auto& err) { return cli::run_compare(a, b, changed, out, err); });
+    }
+    Run next(const std::string& file, cli::NextOrder order = cli::NextOrder::row,
+             cli::Format format = cli::Format::json) {
+        return capture([&](auto& out, auto& err) { return cli::run_next(file, order, format, out, err); });
+    }
+    Run check(const std::vector<std::string>& files) {
+        return capture([&](auto& out, auto&) { return cli::run_check(files, out); });
+    }
+};
+
+TEST_F(BuildFiles, ReportAsText) {
+    const Run r = report("short.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected =
+        "Warrior, level 29.3594, experience 743,001\n"
+        "Hardcore: no, Maxing Bless: no\n"
+        "\n"
+        "Row              Base   Gear  Final\n"
+        "Hitpoints          60      5     65\n"
+        "Endurance          30      0     30\n"
+        "Wisdom             10      0     10\n"
+        "Intuition          10      0     10\n"
+        "Agility            10      0     10\n"
+        "Strength           10      0     10\n";
+    for (const char* skill : {"Dagger", "Hand to Hand", "Sword", "Two-Handed", "Rage", "Armor Skill", "Attack", "Parry",
+                              "Warcry", "Tactics", "Surround Hit", "Body Control", "Speed Skill", "Bartering",
+                              "Perception", "Stealth", "Regenerate", "Immunity"}) {
+        std::string line =
+            std::string(skill) + std::string(14 - std::string(skill).size(), ' ') + "      1      0      7\n";
+        expected += line;
+    }
+    expected +=
+        "Profession          1      0         (gear: + to each stat)\n"
+        "\n"
+        "Weapon: 12\n"
+        "Armor: 16\n"
+        "Speed: 9\n"
+        "Athlete: 0\n";
+    EXPECT_EQ(r.out, expected);
+
+    const Run w = report("warrior.txt");
+    for (const char* line : {"Warrior, level 32.2974, experience 1,088,105\n", "Agility            40     12     52\n",
+                             "Sword              45      6     80\n", "Body Control       25      0     54\n",
+                             "\nWeapon: 67\nArmor: 47.5\nSpeed: 72\nAthlete: 9\n"})
+        EXPECT_NE(w.out.find(line), std::string::npos) << line;
+}
+
+TEST_F(BuildFiles, ReportAsJsonAndCsv) {
+    const Run r = report("seyan.txt", cli::Format::json);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j["class"], "seyan");
+    EXPECT_EQ(j["xp"], 238015610);
+    EXPECT_EQ(j["level"], 124.2085);
+    EXPECT_EQ(j["rows"].size(), 33u);
+    EXPECT_EQ(j["rows"][3],
+              (Json{{"row", 3}, {"name", "Wisdom"}, {"base", 10}, {"gear", 0}, {"bonus", 2}, {"final", 15}}));
+    EXPECT_EQ(
+        j["rows"].back(),
+        (Json{{"row", 35}, {"name", "Profession"}, {"base", 1}, {"gear", 3}, {"bonus", nullptr}, {"final", nullptr}}));
+    EXPECT_EQ(j["weapon"], 141);
+    EXPECT_EQ(j["armor"], 125);
+    EXPECT_EQ(j["speed"], 142);
+    EXPECT_EQ(j["athlete"], 12);
+    // The keys in their order, on the raw line.
+    EXPECT_EQ(
+        r.out.rfind(
+            R"({"file":"seyan.txt","class":"seyan","xp":238015610,"level":124.2085,"hc":0,"maxbless":0,"rows":[{"row":0,"name":"Hitpoints","base":60,"gear":0,"bonus":0,"final":60},)",
+            0),
+        0u);
+    EXPECT_NE(r.out.find(R"(],"weapon":141,"armor":125,"speed":142,"athlete":12})"), std::string::npos);
+
+    const Run mage = report("mage.txt", cli::Format::json);
+    EXPECT_EQ(Json::parse(mage.out)["hc"], 1);
+    EXPECT_EQ(Json::parse(mage.out)["maxbless"], 1);
+    EXPECT_EQ(Json::parse(mage.out)["armor"], 37.4);
+
+    const Run csv = report("short.txt", cli::Format::csv);
+    EXPECT_EQ(csv.out.substr(0, csv.out.find("3,Wisdom")),
+              "row,name,base,gear,bonus,final\n0,Hitpoints,60,5,5,65\n1,Endurance,30,0,0,30\n");
+    EXPECT_NE(csv.out.find("\n35,Profession,1,0,,\n"), std::string::npos);
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 1 + 25);
+}
+
+TEST_F(BuildFiles, CompareShowsTheDifferences) {
+    const Run r = compare("warrior.txt", "short.txt", true);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {
+             "A: warrior.txt, Warrior, level 32.2974, experience 1,088,105\n",
+             "B: short.txt, Warrior, level 29.3594, experience 743,001\n",
+             "Row              Base A   Base B     Diff   Gear A   Gear B     Diff  Final A  Final B     Diff\n",
+             "Hitpoints            50       60      +10        0        5       +5       50       65      +15\n",
+             "Agility              40       10      -30       12        0      -12       52       10      -42\n",
+             "Experience          1,088,105        743,001       -345,104\n",
+             "Level                 32.2974        29.3594         -2.938\n",
+             "Armor                    47.5             16          -31.5\n",
+             "Athlete                     9              0             -9\n",
+         })
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    // Equal rows are left out with --changed, kept without.
+    EXPECT_EQ(r.out.find("\nWisdom "), std::string::npos);
+    EXPECT_NE(compare("warrior.txt", "short.txt", false).out.find("\nWisdom "), std::string::npos);
+
+    // Different classes: every row either can use.
+    const Run classes = compare("mage.txt", "seyan.txt", false);
+    EXPECT_NE(classes.out.find("\nSword "), std::string::npos);  // Seyan'Du only
+    EXPECT_NE(classes.out.find("\nStaff "), std::string::npos);  // Mage only
+    EXPECT_EQ(classes.out.find("\nRage "), std::string::npos);   // neither
+    EXPECT_NE(classes.out.find("Experience          5,794,993    238,015,610   +232,220,617\n"), std::string::npos);
+
+    const Run same = compare("mage.txt", "mage.txt", true);
+    EXPECT_EQ(same.out.find("\nHitpoints"), std::string::npos);
+    EXPECT_NE(same.out.find("Weapon                     11             11              0\n"), std::string::npos);
+}
+
+TEST_F(BuildFiles, NextAgreesWithAClickOnPlusInTheDriver) {
+    for (const char* file : {"warrior.txt", "mage.txt", "seyan.txt", "short.txt"}) {
+        SCOPED_TRACE(file);
+        const Run r = next(file);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Json j = Json::parse(r.out);
+        const std::string load = "new " + j["class"].get<std::string>() + "\nmodel " + file + "\nclick load";
+        const Json before = test::sheet_after(load);
+        ASSERT_FALSE(j["rows"].empty());
+        for (const Json& p : j["rows"]) {
+            const int i = p["row"];
+            SCOPED_TRACE("row " + std::to_string(i));
+            const Json after = test::sheet_after(load + "\nclick up " + std::to_string(i));
+            EXPECT_EQ(p["cost"], after["xp"].get<double>() - before["xp"].get<double>());
+            EXPECT_EQ(p["level"], std::stod(after["level"].get<std::string>()));
+            EXPECT_EQ(p["next_base"], std::stod(after["rows"][i]["base"].get<std::string>()));
+            Json expected = Json::array();
+            for (int k = 0; k < 35; ++k) {
+                const std::string old_final = before["rows"][k]["mods"], new_final = after["rows"][k]["mods"];
+                if (old_final != new_final)
+                    expected.push_back({{"name", before["rows"][k]["name"]},
+                                        {"old", std::stod(old_final)},
+                                        {"new", std::stod(new_final)}});
+            }
+            for (const auto& [key, name] : std::vector<std::pair<std::string, std::string>>{
+                     {"wv", "Weapon"}, {"arm", "Armor"}, {"spd", "Speed"}, {"ath", "Athlete"}}) {
+                const double old_value = std::stod(test::caption_value(before, key));
+                const double new_value = std::stod(test::caption_value(after, key));
+                if (old_value != new_value)
+                    expected.push_back({{"name", name}, {"old", old_value}, {"new", new_value}});
+            }
+            EXPECT_EQ(p["changes"], expected);
+        }
+    }
+}
+
+TEST_F(BuildFiles, NextSortedByRowOrCostAsText) {
+    // Level 61 of Hitpoints: Int(56^3 x 0.3) = 52,684; the fourth root of 795,685.
+    const Run by_row = next("short.txt", cli::NextOrder::row, cli::Format::text);
+    ASSERT_EQ(by_row.status, 0) << by_row.err;
+    EXPECT_EQ(by_row.out.substr(0, by_row.out.find('\n', by_row.out.find('\n') + 2) + 1),
+              "Warrior, level 29.3594, experience 743,001; one more point in each row:\n\n"
+              "Hitpoints 60 -> 61: 52,684 experience, level 29.8666; final Hitpoints 65 -> 66\n");
+    EXPECT_NE(by_row.out.find("\nSword 1 -> 2: 21 experience, level 29.3596; final Sword 7 -> 8, Weapon 12 -> 15\n"),
+              std::string::npos);
+
+    const Json rows = Json::parse(next("short.txt", cli::NextOrder::cost).out)["rows"];
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        EXPECT_LE(rows[k - 1]["cost"].get<double>(), rows[k]["cost"].get<double>());
+        if (rows[k - 1]["cost"] == rows[k]["cost"]) {
+            EXPECT_LT(rows[k - 1]["row"], rows[k]["row"]);
+        }
+    }
+    // A row at its cap has no next point.
+    test::sheet_after("new mage\nbase 7 500\nmodel capped.txt\nclick save");
+    for (const Json& p : Json::parse(next("capped.txt").out)["rows"]) EXPECT_NE(p["row"], 7);
+}
+
+TEST_F(BuildFiles, CheckSaysWhichFilesLoad) {
+    fs::copy_file("warrior.txt", fs::u8path("Élise's build.txt"));
+    test::write_bytes("knight.txt", "knight\r\n0\r\n");
+    const Run r = check(
+        {"warrior.txt", "mage.txt", "short.txt", "damaged.txt", "Élise's build.txt", "knight.txt", "missing.txt", "."});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "warrior.txt: ok (Warrior, level 32.2974)\n"
+              "mage.txt: ok (Mage, level 49.064)\n"
+              "short.txt: ok (Warrior, level 29.3594)\n"
+              "damaged.txt: the Hardcore field is not 0, 1 or 2, line 2\n"
+              "Élise's build.txt: ok (Warrior, level 32.2974)\n"
+              "knight.txt: 'knight' is not a class (warr, mage or seyan), line 1\n"
+              "missing.txt: cannot be read (missing, not a file, or not allowed)\n"
+              ".: cannot be read (missing, not a file, or not allowed)\n");
+    EXPECT_EQ(check({"seyan.txt", "mage.txt"}).status, 0);
+}
+
+TEST_F(BuildFiles, FilesThatDoNotLoadGiveOneLine) {
+    for (const char* file : {"missing.txt", "damaged.txt", "."}) {
+        SCOPED_TRACE(file);
+        for (const Run& r : {report(file), next(file), compare("warrior.txt", file, false)}) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.out.empty());
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+    }
+    EXPECT_EQ(report("damaged.txt").err, "Load Failed: File does not exist.\n");
+    EXPECT_EQ(compare("missing.txt", "warrior.txt", false).err, "missing.txt: Load Failed: File does not exist.\n");
+}
+
+}  // namespace
+}  // namespace quorvel
