@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "sheet/convert.h"
 
@@ -34,27 +35,27 @@ namespace {
 // Level by level, xp becomes Int(xp + raw) plus the surcharge. While xp is whole
 // and below 2^39 the sum is rounded by at most 2^-14, so a fraction of raw short
 // of 1 - 2^-12 cannot carry it to the next whole number: the step is then exactly
-// xp + Int(raw), and a cost of 2 or more keeps xp above 1. Such steps add up in
-// any order, so the whole-number costs of a row's levels can be summed ahead.
+// xp + Int(raw), and a cost of 2 or more keeps xp above 1. Such plain steps add
+// up in any order, so their costs are summed ahead; the few other levels (a raw
+// cost a hair below a whole number, as 4/30 gives) are stepped exactly in turn.
 constexpr double kExactBelow = 0x1p39;
 constexpr int kTableLevels = 1024;
 
 struct CostTable {
-    std::array<std::int64_t, kTableLevels + 1> prefix{};  // prefix[c]: the first c levels
-    int exact_levels = 0;                                 // how many levels are such steps
+    std::array<std::int64_t, kTableLevels + 1> prefix{};  // plain steps among the first c levels
+    std::vector<int> special;                             // the other levels, ascending
 };
 
 CostTable make_table(double m) {
     CostTable t;
-    bool exact = true;
     for (int c = 1; c <= kTableLevels; ++c) {
         const double n = c + 5;
         const double raw = n * n * n * m;
         const double whole = int_part(raw);
-        exact = exact && whole >= 2 && whole < kExactBelow && raw - whole < 1 - 0x1p-12;
-        if (exact) t.exact_levels = c;
+        const bool plain = whole >= 2 && whole < kExactBelow && raw - whole < 1 - 0x1p-12;
+        if (!plain) t.special.push_back(c);
         t.prefix[static_cast<std::size_t>(c)] =
-            t.prefix[static_cast<std::size_t>(c - 1)] + static_cast<std::int64_t>(whole);
+            t.prefix[static_cast<std::size_t>(c - 1)] + (plain ? static_cast<std::int64_t>(whole) : 0);
     }
     return t;
 }
@@ -78,21 +79,45 @@ void count_levels(Sheet& sheet, int row, double last) {
     const auto i = static_cast<std::size_t>(row);
     const double start = sheet.start[i];
     if (!(last >= start + 1)) return;
+    const double count = int_part(last) - start;  // levels start + 1 .. Int(last)
+    const CostTable* table = cost_table(sheet.rules().cost_numerator, sheet.factor[i]);
+    if (!table || count > kTableLevels || !(sheet.xp >= 0 && sheet.xp < kExactBelow)) {
+        add_levels_one_by_one(sheet, row, last);
+        return;
+    }
+    const double m = sheet.factor[i] * (sheet.rules().cost_numerator / 30.0);
     const double limit = sheet.class_limit();
     const double surcharge = sheet.factor[i] * 3000000.0;
-    const double count = int_part(last) - start;  // levels start + 1 .. Int(last)
+    // Levels start + a + 1 .. start + b that lie above the class limit.
+    const auto surcharged = [&](double a, double b) {
+        return std::max(0.0, start + b - std::max(start + a, int_part(limit)));
+    };
+    const auto plain_steps = [&](int a, int b) {
+        return static_cast<double>(table->prefix[static_cast<std::size_t>(b)] -
+                                   table->prefix[static_cast<std::size_t>(a)]) +
+               surcharged(a, b) * surcharge;
+    };
 
-    const CostTable* table = cost_table(sheet.rules().cost_numerator, sheet.factor[i]);
-    if (table && count <= table->exact_levels && sheet.xp >= 0 && sheet.xp < kExactBelow) {
-        const double surcharged = std::max(0.0, start + count - std::max(start, int_part(limit)));
-        const double total =
-            sheet.xp + static_cast<double>(table->prefix[static_cast<std::size_t>(count)]) + surcharged * surcharge;
-        if (total < kExactBelow) {
-            sheet.xp = total;
-            return;
-        }
+    double xp = sheet.xp;
+    int done = 0;
+    const int levels = static_cast<int>(count);
+    for (int c : table->special) {
+        if (c > levels) break;
+        xp += plain_steps(done, c - 1);
+        const double n = c + 5;
+        const double level = start + c;
+        xp = int_part(xp + n * n * n * m);
+        if (level > limit) xp += surcharge;
+        if (xp <= 1) xp = 0;
+        done = c;
     }
-    add_levels_one_by_one(sheet, row, last);
+    xp += plain_steps(done, levels);
+    // xp never falls, so a total below the bound kept every step below it.
+    if (xp < kExactBelow) {
+        sheet.xp = xp;
+    } else {
+        add_levels_one_by_one(sheet, row, last);
+    }
 }
 
 void add_levels_one_by_one(Sheet& sheet, int row, double last) {

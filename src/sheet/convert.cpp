@@ -42,13 +42,8 @@ bool magnitude_overflows(std::string_view mantissa, std::string_view exponent) {
     return magnitude + (negative ? -e : e) > 0;
 }
 
-double round_half_even(double v) {
-    double lower = std::floor(v);
-    double diff = v - lower;
-    if (diff > 0.5) return lower + 1;
-    if (diff < 0.5) return lower;
-    return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
+// The program never changes the rounding mode, which is to nearest, ties to even.
+double round_half_even(double v) { return std::nearbyint(v); }
 
 std::string format_general(double v, int precision) {
     std::array<char, 64> buf{};
@@ -124,7 +119,7 @@ std::string to_text(double value) {
     if (value > kLargestShown) value = kLargestShown;
     if (value < -kLargestShown) value = -kLargestShown;
     if (value == 0) return "0";  // negative zero too
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+    if (std::fabs(value) < 1e15 && value == int_part(value)) {
         return std::to_string(static_cast<long long>(value));
     }
     for (int precision = 1; precision < 15; ++precision) {
