@@ -111,6 +111,38 @@ TEST_F(BuildFiles, ReportAsJsonAndCsv) {
         0u);
     EXPECT_NE(r.out.find(R"(],"weapon":141,"armor":125,"speed":142,"athlete":12})"), std::string::npos);
 
+    // The whole line of a small build.
+    std::string rows = R"({"row":0,"name":"Hitpoints","base":60,"gear":5,"bonus":5,"final":65},)"
+                       R"({"row":1,"name":"Endurance","base":30,"gear":0,"bonus":0,"final":30},)";
+    for (const auto& [i, name] :
+         std::vector<std::pair<int, const char*>>{{3, "Wisdom"}, {4, "Intuition"}, {5, "Agility"}, {6, "Strength"}})
+        rows +=
+            R"({"row":)" + std::to_string(i) + R"(,"name":")" + name + R"(","base":10,"gear":0,"bonus":0,"final":10},)";
+    for (const auto& [i, name] : std::vector<std::pair<int, const char*>>{{7, "Dagger"},
+                                                                          {8, "Hand to Hand"},
+                                                                          {9, "Sword"},
+                                                                          {10, "Two-Handed"},
+                                                                          {12, "Rage"},
+                                                                          {13, "Armor Skill"},
+                                                                          {14, "Attack"},
+                                                                          {15, "Parry"},
+                                                                          {16, "Warcry"},
+                                                                          {17, "Tactics"},
+                                                                          {18, "Surround Hit"},
+                                                                          {19, "Body Control"},
+                                                                          {20, "Speed Skill"},
+                                                                          {29, "Bartering"},
+                                                                          {30, "Perception"},
+                                                                          {31, "Stealth"},
+                                                                          {32, "Regenerate"},
+                                                                          {34, "Immunity"}})
+        rows +=
+            R"({"row":)" + std::to_string(i) + R"(,"name":")" + name + R"(","base":1,"gear":0,"bonus":0,"final":7},)";
+    rows += R"({"row":35,"name":"Profession","base":1,"gear":0,"bonus":null,"final":null})";
+    EXPECT_EQ(report("short.txt", cli::Format::json).out,
+              R"({"file":"short.txt","class":"warr","xp":743001,"level":29.3594,"hc":0,"maxbless":0,"rows":[)" + rows +
+                  R"(],"weapon":12,"armor":16,"speed":9,"athlete":0})" + "\n");
+
     const Run mage = report("mage.txt", cli::Format::json);
     EXPECT_EQ(Json::parse(mage.out)["hc"], 1);
     EXPECT_EQ(Json::parse(mage.out)["maxbless"], 1);
