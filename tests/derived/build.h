@@ -39,6 +39,27 @@ inline Sheet make(const Build& b) {
     return s;
 }
 
+// The worked Warrior: stat totals 25, 35, 85 and 110 (gear(35) at 5), and nine
+// raised rows of every kind.
+inline Build worked_warrior(double athl = 0) {
+    return Build{ClassId::warr,
+                 {{3, "20"},
+                  {4, "30"},
+                  {5, "60", "20"},
+                  {6, "70", "40"},
+                  {0, "50", "30"},
+                  {7, "1"},
+                  {8, "40"},
+                  {9, "80", "12"},
+                  {10, "30"},
+                  {12, "20"},
+                  {13, "75"},
+                  {19, "50"},
+                  {20, "40"}},
+                 "5",
+                 athl};
+}
+
 inline const Row& row(const Sheet& s, int i) { return s.rows[static_cast<std::size_t>(i)]; }
 
 }  // namespace quorvel::test

@@ -178,17 +178,7 @@ TEST(GetMods, MageStatGearIsRedExactlyWhenBothHalvesAreFull) {
 }
 
 TEST(GetMods, FinalValuesOfTheWorkedWarrior) {
-    Build b = kWarriorStats;
-    b.rows.insert(b.rows.end(), {{0, "50", "30"},
-                                 {7, "1"},
-                                 {8, "40"},
-                                 {9, "80", "12"},
-                                 {10, "30"},
-                                 {12, "20"},
-                                 {13, "75"},
-                                 {19, "50"},
-                                 {20, "40"}});
-    const Sheet s = make(b);
+    const Sheet s = make(test::worked_warrior());
     const std::pair<int, const char*> finals[] = {{0, "75"},  {7, "16"},   {8, "101"}, {9, "138"}, {10, "90"},
                                                   {12, "60"}, {13, "131"}, {19, "96"}, {20, "86"}};
     for (const auto& [i, value] : finals) EXPECT_EQ(row(s, i).mods, value) << "row " << i;

@@ -24,29 +24,13 @@ Build fighter(const char* body_control_base, const char* hand_base, const char* 
 }
 
 TEST(Summary, WorkedExamples) {
-    Build worked_warrior{ClassId::warr,
-                         {{3, "20"},
-                          {4, "30"},
-                          {5, "60", "20"},
-                          {6, "70", "40"},
-                          {0, "50", "30"},
-                          {7, "1"},
-                          {8, "40"},
-                          {9, "80", "12"},
-                          {10, "30"},
-                          {12, "20"},
-                          {13, "75"},
-                          {19, "50"},
-                          {20, "40"}},
-                         "5",
-                         9};
     Build mage_hands{ClassId::mage, {{5, "40"}, {6, "40"}, {8, "40"}}};
     Build seyan_hands{ClassId::seyan, {{5, "88"}, {6, "81"}, {8, "100"}, {19, "166"}, {20, "66"}, {13, "60"}}, "0", 12};
     const SummaryCase cases[] = {
         {"warrior as created", Build{ClassId::warr, {}}, "Weapon: 12", "Speed: 9", "Armor: 16"},
         {"mage as created", Build{ClassId::mage, {}}, "Weapon: 11", "Speed: 6", "Armor: 5.35"},
         {"seyan as created", Build{ClassId::seyan, {}}, "Weapon: 12", "Speed: 9", "Armor: 16"},
-        {"warrior with a sword, athlete 9", worked_warrior, "Weapon: 118", "Speed: 126", "Armor: 109.25"},
+        {"warrior with a sword, athlete 9", test::worked_warrior(9), "Weapon: 118", "Speed: 126", "Armor: 109.25"},
         {"hand to hand, body control 112", fighter("84", "60", "40"), "Weapon: 84", "Speed: 69", "Armor: 82"},
         {"hand to hand, body control 182", fighter("154", "60", "40"), "Weapon: 135", "Speed: 69", "Armor: 99.5"},
         {"hand to hand base 130", fighter("154", "130", "40"), "Weapon: 115", "Speed: 69", "Armor: 99.5"},
