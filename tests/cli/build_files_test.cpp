@@ -241,7 +241,9 @@ TEST_F(BuildFiles, NextSortedByRowOrCostAsText) {
     }
     // A row at its cap has no next point.
     test::sheet_after("new mage\nbase 7 500\nmodel capped.txt\nclick save");
-    for (const Json& p : Json::parse(next("capped.txt").out)["rows"]) EXPECT_NE(p["row"], 7);
+    const Json capped = Json::parse(next("capped.txt").out);
+    ASSERT_FALSE(capped["rows"].empty());
+    for (const Json& p : capped["rows"]) EXPECT_NE(p["row"], 7);
 }
 
 TEST_F(BuildFiles, CheckSaysWhichFilesLoad) {
