@@ -27,9 +27,11 @@ void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDele
 // whether the loop ended by itself (and with which code) or kept running.
 int run_loop(const std::function<void()>& act) {
     constexpr int kStillRunning = 42;
-    QTimer::singleShot(0, act);
-    // If the loop is still going once everything queued has run, it was not ended.
-    QTimer::singleShot(200, [] { QApplication::exit(kStillRunning); });
+    QTimer::singleShot(0, [act] {
+        act();
+        // Armed only after the action: a loop that the action ended never gets here.
+        QTimer::singleShot(200, [] { QApplication::exit(kStillRunning); });
+    });
     return QApplication::exec();
 }
 
