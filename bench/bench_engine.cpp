@@ -102,34 +102,25 @@ Sheet typical(ClassId id) {
     return s;
 }
 
-void BM_LoadTypical(benchmark::State& state) {
+// Load of the saved build into a sheet of its class, over and over.
+void load_repeatedly(benchmark::State& state, const Sheet& build) {
     TempFile file;
-    Sheet s = typical(ClassId::seyan);
+    Sheet s = build;
     s.model = file.path.string();
     Yes yes;
     save_Click(s, yes);
-    Sheet target = new_sheet(ClassId::seyan);
+    Sheet target = new_sheet(build.id());
     target.model = s.model;
     for (auto _ : state) {
         load_Click(target, yes);
         benchmark::DoNotOptimize(target.xp);
     }
 }
+
+void BM_LoadTypical(benchmark::State& state) { load_repeatedly(state, typical(ClassId::seyan)); }
 BENCHMARK(BM_LoadTypical);
 
-void BM_LoadMaxed(benchmark::State& state) {
-    TempFile file;
-    Sheet s = maxed(ClassId::seyan);
-    s.model = file.path.string();
-    Yes yes;
-    save_Click(s, yes);
-    Sheet target = new_sheet(ClassId::seyan);
-    target.model = s.model;
-    for (auto _ : state) {
-        load_Click(target, yes);
-        benchmark::DoNotOptimize(target.xp);
-    }
-}
+void BM_LoadMaxed(benchmark::State& state) { load_repeatedly(state, maxed(ClassId::seyan)); }
 BENCHMARK(BM_LoadMaxed);
 
 void BM_ReadCharacterFile(benchmark::State& state) {

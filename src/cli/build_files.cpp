@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/driver.h"
+#include "cli/json_number.h"
 #include "commands/commands.h"
 #include "files/save_load.h"
 #include "sheet/convert.h"
@@ -34,8 +35,18 @@ struct Loaded {
     std::string message;
 };
 
-Loaded load_build(const std::string& file) {
-    const auto bytes = DiskFiles().read(file);
+// Serves bytes already read, so that a file is read once however it is used.
+class ReadFile : public FileAccess {
+public:
+    explicit ReadFile(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::optional<std::string> read(const std::string&) override { return bytes_; }
+    bool write(const std::string&, std::string_view) override { return false; }
+
+private:
+    std::string bytes_;
+};
+
+Loaded load_bytes(const std::string& file, const std::optional<std::string>& bytes) {
     const auto tag = bytes ? first_field(*bytes) : std::nullopt;
     if (!tag) return {std::nullopt, load_failed(kLoadFailedText)};
     const auto id = class_from_tag(*tag);
@@ -43,11 +54,14 @@ Loaded load_build(const std::string& file) {
     Sheet sheet = new_sheet(*id);
     sheet.model = file;
     CollectingPrompter prompter;
-    load_Click(sheet, prompter);
+    ReadFile source(*bytes);
+    load_Click(sheet, prompter, source);
     if (!prompter.messages.empty())
         return {std::nullopt, prompter.messages.front().title + ": " + prompter.messages.front().text};
     return {std::move(sheet), {}};
 }
+
+Loaded load_build(const std::string& file) { return load_bytes(file, DiskFiles().read(file)); }
 
 const char* state_word(std::int16_t state) {
     switch (state) {
@@ -64,11 +78,6 @@ double caption_number(const std::string& caption) {
 }
 
 double number_of(const std::string& text) { return to_number(text).value_or(0.0); }
-
-Json json_number(double v) {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15) return static_cast<long long>(v);
-    return v;
-}
 
 struct SummaryValue {
     const char* name;
@@ -339,7 +348,7 @@ int run_check(const std::vector<std::string>& files, std::ostream& out) {
         }
         const ReadResult read = read_character_file(*bytes, *tag);
         // The verdict is the Load command's own; the reader says where it stopped.
-        const Loaded loaded = load_build(file);
+        const Loaded loaded = load_bytes(file, bytes);
         if (loaded.sheet && read.status == ReadStatus::ok) {
             out << "ok (" << class_rules(*id).caption << ", level " << loaded.sheet->level << ")\n";
         } else {

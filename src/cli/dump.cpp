@@ -2,28 +2,23 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/driver.h"
+#include "cli/json_number.h"
 
 namespace quorvel::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Whole numbers print without a fraction; the sheet keeps its numbers finite.
-Json number(double v) {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15) return static_cast<long long>(v);
-    return v;
-}
-
 }  // namespace
 
 std::string dump_json(const Sheet& s, const std::vector<Message>& messages) {
     Json j;
     j["class"] = std::string(s.rules().tag);
-    j["xp"] = number(s.xp);
+    j["xp"] = json_number(s.xp);
     j["level"] = s.level;
     j["level_tip"] = s.level_tip;
-    j["bless"] = number(s.bless);
-    j["athl"] = number(s.athl);
+    j["bless"] = json_number(s.bless);
+    j["athl"] = json_number(s.athl);
     j["hc"] = s.hc;
     j["maxbless"] = s.maxbless;
     j["wv"] = s.wv;

@@ -15,6 +15,11 @@ constexpr int kHandToHand = 8;
 constexpr int kBodyControl = 19;
 constexpr int kSpeedSkill = 20;
 
+// The three stat rows whose totals make up a skill's stat part (rows 7..34).
+struct SkillStats {
+    int a, b, c;
+};
+
 constexpr SkillStats kInAgStr{kIntuition, kAgility, kStrength};
 constexpr SkillStats kAgStrStr{kAgility, kStrength, kStrength};
 constexpr SkillStats kWisIntInt{kWisdom, kIntuition, kIntuition};
@@ -52,6 +57,8 @@ constexpr std::array<SkillStats, kBonusRows - 7> kSkillStats{{
 
 // Texts that get_mods reads have been made readable before it reads them, so the
 // fallback of 0 is never taken; it keeps a slip from turning into a crash.
+SkillStats skill_stats(int row) { return kSkillStats.at(static_cast<std::size_t>(row - 7)); }
+
 double number(const std::string& text) { return to_number(text).value_or(0.0); }
 
 std::string& base_text(Sheet& s, int i) { return s.rows[static_cast<std::size_t>(i)].base; }
@@ -211,8 +218,6 @@ double armor_value(Sheet& s) {
 }
 
 }  // namespace
-
-SkillStats skill_stats(int row) { return kSkillStats.at(static_cast<std::size_t>(row - 7)); }
 
 void get_mods(Sheet& s) {
     // Maxing Bless runs this without the recalculation's repair, so a base box

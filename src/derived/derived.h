@@ -9,10 +9,4 @@ namespace quorvel {
 
 void get_mods(Sheet& sheet);
 
-// The three stat rows whose totals make up a skill's stat part (rows 7..34).
-struct SkillStats {
-    int a, b, c;
-};
-SkillStats skill_stats(int row);
-
 }  // namespace quorvel

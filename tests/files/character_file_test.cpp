@@ -2,16 +2,12 @@
 
 #include "files/character_file.h"
 #include "sheet/recalc.h"
+#include "untouched.h"
 
 namespace quorvel {
 namespace {
 
-std::string untouched(const std::string& tag) {
-    std::string s = tag + "\r\n0\r\n0\r\n 0 \r\n";
-    for (int i = 0; i < 7; ++i) s += "10\r\n0\r\n";
-    for (int i = 7; i < 36; ++i) s += "1\r\n0\r\n";
-    return s;
-}
+using test::untouched;
 
 TEST(CharacterFileText, AnUntouchedSheetOfEachClass) {
     const std::pair<ClassId, std::size_t> cases[] = {{ClassId::warr, 240}, {ClassId::mage, 240}, {ClassId::seyan, 241}};

@@ -6,6 +6,7 @@
 #include "files/character_file.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
+#include "untouched.h"
 
 namespace quorvel {
 namespace {
@@ -15,6 +16,7 @@ using test::Json;
 using test::read_bytes;
 using test::run_script_text;
 using test::sheet_after;
+using test::untouched;
 using test::write_bytes;
 
 Json without_messages(Json s) {
@@ -27,13 +29,6 @@ const Json kConfirm = message("Confirm Save", "Save and overwrite if file alread
 const Json kLoadFailed = message("Load Failed", "File does not exist.");
 const Json kWrongClass = message("Load Failed", "Wrong character class or file type.");
 const Json kSaveFailed = message("Save Failed", "Invalid file name.");
-
-std::string untouched(const std::string& tag) {
-    std::string s = tag + "\r\n0\r\n0\r\n 0 \r\n";
-    for (int i = 0; i < 7; ++i) s += "10\r\n0\r\n";
-    for (int i = 7; i < 36; ++i) s += "1\r\n0\r\n";
-    return s;
-}
 
 class SaveLoad : public test::TempFolderTest {};
 
