@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "files/character_file.h"
+#include "character_file.h"
 #include "fuzz_support.h"
-#include "sheet/recalc.h"
+#include "recalc.h"
 
 using namespace quorvel;
 using fuzz::require;

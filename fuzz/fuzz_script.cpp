@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <sstream>
 
-#include "cli/driver.h"
+#include "driver.h"
 #include "fuzz_support.h"
 
 using namespace quorvel;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/commands.h"
+#include "file_commands.h"
 
 namespace quorvel::fuzz {
 

@@ -6,12 +6,12 @@
 #include <ostream>
 #include <sstream>
 
-#include "cli/driver.h"
-#include "cli/json_number.h"
-#include "commands/commands.h"
-#include "files/save_load.h"
-#include "sheet/convert.h"
-#include "sheet/recalc.h"
+#include "commands.h"
+#include "convert.h"
+#include "driver.h"
+#include "json_number.h"
+#include "recalc.h"
+#include "save_load.h"
 
 namespace quorvel::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "files/commands.h"
-#include "sheet/sheet.h"
+#include "file_commands.h"
+#include "sheet.h"
 
 namespace quorvel::cli {
 

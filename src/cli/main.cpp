@@ -3,7 +3,7 @@
 #include <iostream>
 #include <map>
 
-#include "cli/driver.h"
+#include "driver.h"
 
 int main(int argc, char** argv) try {
     CLI::App app{"quorvel-cli: the Quorvel character planner without windows"};

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "cli/driver.h"
-#include "commands/commands.h"
-#include "experience/experience.h"
-#include "files/save_load.h"
-#include "sheet/recalc.h"
+#include "commands.h"
+#include "driver.h"
+#include "experience.h"
+#include "recalc.h"
+#include "save_load.h"
 
 namespace quorvel::cli {
 namespace {

@@ -1,8 +1,8 @@
-#include "commands/commands.h"
+#include "commands.h"
 
-#include "derived/derived.h"
-#include "sheet/convert.h"
-#include "sheet/recalc.h"
+#include "convert.h"
+#include "derived.h"
+#include "recalc.h"
 
 namespace quorvel {
 namespace {

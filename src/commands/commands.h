@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sheet/sheet.h"
+#include "sheet.h"
 
 namespace quorvel {
 

@@ -1,8 +1,8 @@
-#include "derived/derived.h"
+#include "derived.h"
 
 #include <array>
 
-#include "sheet/convert.h"
+#include "convert.h"
 
 namespace quorvel {
 namespace {

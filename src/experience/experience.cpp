@@ -1,4 +1,4 @@
-#include "experience/experience.h"
+#include "experience.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sheet/convert.h"
+#include "convert.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
-#include "files/character_file.h"
+#include "character_file.h"
 
-#include "sheet/convert.h"
+#include "convert.h"
 
 namespace quorvel {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/sheet.h"
+#include "sheet.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "files/save_load.h"
+#include "save_load.h"
 
 #include <QFile>
 #include <QFileInfo>

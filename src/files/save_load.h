@@ -1,8 +1,8 @@
 #pragma once
 // Character files on disk, through QtCore: QSaveFile for atomic saves.
 
-#include "files/character_file.h"
-#include "files/commands.h"
+#include "character_file.h"
+#include "file_commands.h"
 
 namespace quorvel {
 

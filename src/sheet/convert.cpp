@@ -1,4 +1,4 @@
-#include "sheet/convert.h"
+#include "convert.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "sheet/rules.h"
+#include "rules.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "sheet/sheet.h"
+#include "sheet.h"
 
 namespace quorvel {
 

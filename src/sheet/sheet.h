@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sheet/rules.h"
+#include "rules.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-#include "sheet/rules.h"
+#include "rules.h"
 
 namespace quorvel::ui {
 

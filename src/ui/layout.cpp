@@ -1,4 +1,4 @@
-#include "ui/layout.h"
+#include "layout.h"
 
 #include <QStringList>
 

@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QRect>
 
-#include "sheet/rules.h"
+#include "rules.h"
 
 namespace quorvel::ui {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/menu_window.h"
+#include "menu_window.h"
 
 namespace {
 

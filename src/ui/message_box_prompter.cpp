@@ -1,4 +1,4 @@
-#include "ui/message_box_prompter.h"
+#include "message_box_prompter.h"
 
 #include <QMessageBox>
 

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <cstdio>
 
-#include "ui/menu_window.h"
+#include "menu_window.h"
 
 namespace {
 

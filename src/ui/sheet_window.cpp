@@ -1,4 +1,4 @@
-#include "ui/sheet_window.h"
+#include "sheet_window.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -9,12 +9,12 @@
 #include <QSignalBlocker>
 #include <QToolTip>
 
-#include "commands/commands.h"
-#include "experience/experience.h"
-#include "files/save_load.h"
-#include "sheet/recalc.h"
-#include "ui/icons.h"
-#include "ui/layout.h"
+#include "commands.h"
+#include "experience.h"
+#include "icons.h"
+#include "layout.h"
+#include "recalc.h"
+#include "save_load.h"
 
 namespace quorvel::ui {
 namespace {

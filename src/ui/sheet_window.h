@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <array>
 
-#include "sheet/sheet.h"
-#include "ui/message_box_prompter.h"
+#include "message_box_prompter.h"
+#include "sheet.h"
 
 class QCheckBox;
 class QLabel;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli/driver.h"
+#include "driver.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
 

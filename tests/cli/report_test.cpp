@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "cli/driver.h"
+#include "driver.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
 

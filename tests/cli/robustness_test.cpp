@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "sheet/convert.h"
+#include "convert.h"
 #include "support/harness.h"
 
 namespace quorvel {

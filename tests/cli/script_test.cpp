@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "cli/driver.h"
+#include "driver.h"
 
 #include "support/harness.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/recalc.h"
+#include "recalc.h"
 
 namespace quorvel::test {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
-#include "experience/experience.h"
-#include "sheet/convert.h"
-#include "sheet/recalc.h"
+#include "convert.h"
+#include "experience.h"
+#include "recalc.h"
 #include "support/harness.h"
 
 namespace quorvel {

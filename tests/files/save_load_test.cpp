@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "files/character_file.h"
+#include "character_file.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
 #include "untouched.h"

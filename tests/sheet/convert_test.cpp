@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "sheet/convert.h"
+#include "convert.h"
 
 namespace quorvel {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sheet/recalc.h"
-#include "sheet/rules.h"
+#include "recalc.h"
+#include "rules.h"
 #include "support/harness.h"
 
 namespace quorvel {

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "cli/driver.h"
+#include "driver.h"
 
 namespace quorvel::test {
 

@@ -10,8 +10,8 @@
 #include <QToolTip>
 #include <memory>
 
+#include "sheet_window.h"
 #include "support/temp_folder.h"
-#include "ui/sheet_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <array>
 
-#include "sheet/rules.h"
-#include "ui/sheet_window.h"
+#include "rules.h"
+#include "sheet_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

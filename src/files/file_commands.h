@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/sheet.h"
+#include "sheet.h"
 
 namespace quorvel {
 

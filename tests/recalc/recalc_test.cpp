@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sheet/recalc.h"
+#include "recalc.h"
 #include "support/harness.h"
 
 namespace quorvel {

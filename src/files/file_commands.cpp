@@ -1,9 +1,9 @@
-#include "files/commands.h"
+#include "file_commands.h"
 
-#include "commands/commands.h"
-#include "files/character_file.h"
-#include "sheet/convert.h"
-#include "sheet/recalc.h"
+#include "character_file.h"
+#include "commands.h"
+#include "convert.h"
+#include "recalc.h"
 
 namespace quorvel {
 namespace {

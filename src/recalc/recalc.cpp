@@ -1,8 +1,8 @@
-#include "sheet/recalc.h"
+#include "recalc.h"
 
-#include "derived/derived.h"
-#include "experience/experience.h"
-#include "sheet/convert.h"
+#include "convert.h"
+#include "derived.h"
+#include "experience.h"
 
 namespace quorvel {
 
