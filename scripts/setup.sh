@@ -7,9 +7,11 @@ QUORVEL_PACKAGES=(
   qt6-base-dev
   libgtest-dev libbenchmark-dev librapidcheck-dev
   nlohmann-json3-dev libcli11-dev
-  clang-14 libclang-rt-14-dev clang-format-14
+  clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
   xvfb xauth
   fonts-liberation dpkg-dev
+  help2man librsvg2-bin
+  lintian appstream desktop-file-utils
 )
 
 quorvel_missing_packages() {

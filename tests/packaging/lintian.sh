@@ -1,0 +1,51 @@
+#!/bin/sh
+# Builds the .deb into a scratch folder and checks it as a distribution would:
+# lintian shows no error or warning, and the manual pages, the completion and
+# every icon size are in it. Usage: lintian.sh BUILD_DIR SCRATCH_DIR
+set -eu
+build=$1
+out=$2
+if ! command -v lintian >/dev/null 2>&1; then
+    echo "SKIP: lintian is not installed (apt-get install lintian)"
+    exit 77
+fi
+
+# cpack must leave the manifest of cmake --install alone (see the README).
+manifest=$build/install_manifest.txt
+before=$(cat "$manifest" 2>/dev/null || echo none)
+
+rm -rf "$out"
+mkdir -p "$out"
+cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || {
+    cat "$out/cpack.log"
+    exit 1
+}
+if [ "$(cat "$manifest" 2>/dev/null || echo none)" != "$before" ]; then
+    echo "FAIL: cpack rewrote $manifest"
+    exit 1
+fi
+
+deb=$(ls "$out"/quorvel_*.deb)
+status=0
+lintian --info "$deb" 2>/dev/null >"$out/lintian.txt" || true
+cat "$out/lintian.txt"
+if grep -q '^[EW]: ' "$out/lintian.txt"; then
+    echo "FAIL: lintian reports errors or warnings"
+    status=1
+fi
+
+dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$out/contents.txt"
+for f in /usr/bin/quorvel /usr/bin/quorvel-cli \
+    /usr/share/man/man1/quorvel.1.gz /usr/share/man/man1/quorvel-cli.1.gz \
+    /usr/share/doc/quorvel/copyright /usr/share/doc/quorvel/changelog.gz \
+    /usr/share/bash-completion/completions/quorvel-cli \
+    /usr/share/applications/org.quorvel.Quorvel.desktop \
+    /usr/share/metainfo/org.quorvel.Quorvel.metainfo.xml \
+    /usr/share/icons/hicolor/scalable/apps/org.quorvel.Quorvel.svg; do
+    grep -qx "$f" "$out/contents.txt" || { echo "FAIL: $f is not in the package"; status=1; }
+done
+for size in 16 22 24 32 48 64 128 256; do
+    f=/usr/share/icons/hicolor/${size}x$size/apps/org.quorvel.Quorvel.png
+    grep -qx "$f" "$out/contents.txt" || { echo "FAIL: $f is not in the package"; status=1; }
+done
+exit $status
