@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the .deb into a scratch folder and checks it as a distribution would:
-# lintian shows no error or warning, and the manual pages, the completion and
-# every icon size are in it. Usage: lintian.sh BUILD_DIR SCRATCH_DIR
+# lintian shows no error or warning, the manual pages, the completion and
+# every icon size are in it, and the unpacked tree passes appstreamcli. Usage: lintian.sh BUILD_DIR SCRATCH_DIR
 set -eu
 build=$1
 out=$2
@@ -48,4 +48,10 @@ for size in 16 22 24 32 48 64 128 256; do
     f=/usr/share/icons/hicolor/${size}x$size/apps/org.quorvel.Quorvel.png
     grep -qx "$f" "$out/contents.txt" || { echo "FAIL: $f is not in the package"; status=1; }
 done
+
+# Unpacked, the metainfo finds its desktop entry and icons as a software centre would.
+if command -v appstreamcli >/dev/null 2>&1; then
+    dpkg-deb --extract "$deb" "$out/root"
+    appstreamcli validate-tree --no-net --pedantic "$out/root" || status=1
+fi
 exit $status
