@@ -396,7 +396,7 @@ TEST_P(SaveFaultTable, MessageAndFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SaveFaultTable, ::testing::ValuesIn(fault_rows()),
-                         [](const ::testing::TestParamInfo<FaultRow>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<FaultRow>& row) { return row.param.label; });
 
 // The command-line tool itself, started under a file-size limit as by
 // `prlimit --fsize=100`: it must not be killed by SIGXFSZ.
