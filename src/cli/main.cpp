@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -6,6 +7,7 @@
 #include "driver.h"
 
 int main(int argc, char** argv) try {
+    std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails (EFBIG), Save reports it
     CLI::App app{"quorvel-cli: the Quorvel character planner without windows"};
     app.require_subcommand(1);
 

@@ -1,55 +1,282 @@
 #include "save_load.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QString>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <utility>
 
 namespace quorvel {
 namespace {
 
-// Qt reads a name that starts with ':' as one of its built-in resources; the
-// user always means a file, so such a name is taken relative to the folder.
-QString file_name(const std::string& name) {
-    QString n = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    if (n.startsWith(QLatin1Char(':'))) n.prepend(QLatin1String("./"));
-    return n;
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Closes now and says whether the close went well (a network file system
+    // may report a failed write only here).
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
+
+// A NUL would cut the name short and so name another file.
+bool usable(const std::string& name) { return !name.empty() && name.find('\0') == std::string::npos; }
+
+FileRead fault(ReadFault why) { return FileRead{std::nullopt, why}; }
+
+// How many symbolic links a save follows before it gives up, as the kernel does.
+constexpr int kMostLinks = 40;
+constexpr time_t kLeftoverAge = 60;
+constexpr std::size_t kTempLetters = 6;
+
+// The file a save replaces: its folder, its name there, and what stands there now.
+struct Target {
+    Fd folder;  // O_PATH: a folder without read permission still takes a save
+    std::string leaf;
+    bool exists = false;
+    struct stat st {};
+};
+
+// Opens the folder part of `path` (relative to `at`, which an absolute path
+// ignores) and keeps the last part as the leaf.
+bool open_place(int at, const std::string& path, Target& t) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    t.leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (t.leaf.empty()) return false;
+    t.folder = Fd(::openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return static_cast<bool>(t.folder);
+}
+
+std::optional<std::string> link_text(int folder, const std::string& leaf) {
+    std::string text(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlinkat(folder, leaf.c_str(), text.data(), text.size());
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            return text;
+        }
+        if (text.size() >= 65536) return std::nullopt;
+        text.resize(text.size() * 2);
+    }
+}
+
+// Follows symbolic links to the file they name, which may not exist yet (a
+// dangling link is written through, creating its target).
+std::optional<Target> find_target(const std::string& name) {
+    Target t;
+    if (!open_place(AT_FDCWD, name, t)) return std::nullopt;
+    for (int links = 0;; ++links) {
+        if (::fstatat(t.folder.get(), t.leaf.c_str(), &t.st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return std::nullopt;
+            t.exists = false;
+            return t;
+        }
+        if (!S_ISLNK(t.st.st_mode)) {
+            t.exists = true;
+            return t;
+        }
+        if (links == kMostLinks) return std::nullopt;
+        const auto text = link_text(t.folder.get(), t.leaf);
+        if (!text) return std::nullopt;
+        Target next;
+        // A relative link is read from the folder that holds it.
+        if (!open_place(t.folder.get(), *text, next)) return std::nullopt;
+        t = std::move(next);
+    }
+}
+
+// Only a regular file is replaced, and only one that its owner may write:
+// root's right to write anything must not turn a read-only build into a new one.
+bool may_replace(const Target& t) {
+    if (!t.exists) return true;
+    if (!S_ISREG(t.st.st_mode) || (t.st.st_mode & S_IWUSR) == 0) return false;
+    return ::faccessat(t.folder.get(), t.leaf.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+bool is_leftover_name(std::string_view n) {
+    if (n.size() != kSaveTempPrefix.size() + kTempLetters || n.substr(0, kSaveTempPrefix.size()) != kSaveTempPrefix)
+        return false;
+    for (const char c : n.substr(kSaveTempPrefix.size())) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+// A save killed between writing its temporary and the rename leaves it; one
+// older than a minute belongs to no save still running.
+void remove_leftovers(int folder) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return;  // a folder we may not read keeps its leftovers
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    while (const dirent* e = ::readdir(dir)) {
+        if (!is_leftover_name(e->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now.tv_sec - st.st_mtim.tv_sec > kLeftoverAge) ::unlinkat(folder, e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+std::string temp_name() {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char noise[kTempLetters];
+    if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) {
+        timespec t{};
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        auto x = static_cast<std::uint64_t>(t.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32);
+        for (auto& b : noise) b = static_cast<unsigned char>(x >>= 5);
+    }
+    std::string name(kSaveTempPrefix);
+    for (const unsigned char b : noise) name += kLetters[b % (sizeof kLetters - 1)];
+    return name;
+}
+
+// The new file until it is renamed over the target; removed on every other path.
+class Temporary {
+public:
+    explicit Temporary(int folder) : folder_(folder) {}
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    ~Temporary() {
+        file_ = Fd();
+        if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+    }
+
+    bool create(mode_t mode) {
+        for (int tries = 0; tries < 100; ++tries) {
+            std::string name = temp_name();
+            const int fd = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd >= 0) {
+                file_ = Fd(fd);
+                name_ = std::move(name);
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+    int fd() const { return file_.get(); }
+    bool close() { return file_.close(); }
+    bool rename_over(const std::string& leaf) {
+        if (::renameat(folder_, name_.c_str(), folder_, leaf.c_str()) != 0) return false;
+        name_.clear();
+        return true;
+    }
+
+private:
+    int folder_;
+    Fd file_;
+    std::string name_;
+};
+
+// Every call is checked: past a file-size limit (with SIGXFSZ ignored) or on a
+// full disk a write stops short or fails, and the save must fail with it.
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Owner and group as the old file had them, where the process may give them.
+void keep_owner(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || (now.st_uid == old.st_uid && now.st_gid == old.st_gid)) return;
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0 || now.st_gid == old.st_gid) return;
+    // Not root: the group alone can still be kept if the user belongs to it.
+    [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
 }
 
 }  // namespace
 
-std::optional<std::string> DiskFiles::read(const std::string& name) {
-    // A character file is a few hundred bytes; anything far larger is not one.
-    constexpr qint64 kLargestFile = qint64{16} * 1024 * 1024;
-    if (name.empty()) return std::nullopt;
-    const QString path = file_name(name);
-    if (!QFileInfo(path).isFile()) return std::nullopt;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+FileRead read_opened_file(const std::string& name, std::size_t limit) {
+    if (!usable(name)) return fault(ReadFault::cannot_open);
+    Fd fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) return fault(ReadFault::cannot_open);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return fault(ReadFault::cannot_read);
+    if (!S_ISREG(st.st_mode)) return fault(ReadFault::not_regular);
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit) return fault(ReadFault::too_large);
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char chunk[4096];
     for (;;) {
-        const qint64 got = f.read(chunk, sizeof chunk);
-        if (got < 0) return std::nullopt;
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fault(ReadFault::cannot_read);
         if (got == 0) break;
         bytes.append(chunk, static_cast<std::size_t>(got));
-        if (static_cast<qint64>(bytes.size()) > kLargestFile) return std::nullopt;
+        // It may have grown since the check.
+        if (bytes.size() > limit) return fault(ReadFault::too_large);
     }
-    return bytes;
+    return FileRead{std::move(bytes), ReadFault::none};
 }
 
+FileRead read_file(const std::string& name, std::size_t limit) {
+    if (!usable(name)) return fault(ReadFault::cannot_open);
+    // Opening some devices acts (a tape rewinds, a watchdog starts), so a name
+    // that is no regular file now is not opened at all.
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return fault(ReadFault::cannot_open);
+    if (!S_ISREG(st.st_mode)) return fault(ReadFault::not_regular);
+    return read_opened_file(name, limit);
+}
+
+std::optional<std::string> DiskFiles::read(const std::string& name) { return read_file(name).bytes; }
+
 bool DiskFiles::write(const std::string& name, std::string_view bytes) {
-    if (name.empty()) return false;
-    QSaveFile f(file_name(name));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const auto size = static_cast<qint64>(bytes.size());
-    // Qt 6.4's commit() can report success after a failed final flush and put an
-    // empty file in place of the old one: check every step before committing.
-    if (f.write(bytes.data(), size) != size || !f.flush()) {
-        f.cancelWriting();
-        return false;
+    if (!usable(name)) return false;
+    const std::optional<Target> target = find_target(name);
+    if (!target || !may_replace(*target)) return false;
+    const int folder = target->folder.get();
+    remove_leftovers(folder);
+
+    Temporary temp(folder);
+    // A new file gets what the umask and the folder's default ACL give any new
+    // file; a replacement starts private and then takes the old file's bits.
+    if (!temp.create(target->exists ? 0600 : 0666)) return false;
+    if (!write_all(temp.fd(), bytes)) return false;
+    if (target->exists) {
+        keep_owner(temp.fd(), target->st);
+        if (::fchmod(temp.fd(), target->st.st_mode & 0777) != 0) return false;
     }
-    return f.commit();
+    if (::fsync(temp.fd()) != 0 || !temp.close()) return false;
+    if (!temp.rename_over(target->leaf)) return false;
+    // The rename itself is on disk only once the folder is; a failure here
+    // cannot be undone and the new file is in place, so it is not reported.
+    const Fd listing(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listing) ::fsync(listing.get());
+    return true;
 }
 
 void save_Click(Sheet& sheet, Prompter& prompter) {

@@ -2,19 +2,33 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
+#include <map>
+#include <ostream>
 
+#include "commands.h"
+#include "recalc.h"
+#include "recording_prompter.h"
+#include "save_load.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
+#include "untouched.h"
 
 namespace quorvel {
 namespace {
 
 using test::entries;
 using test::Json;
+using test::kConfirmBox;
+using test::kSaveFailedBox;
 using test::read_bytes;
 using test::write_bytes;
 
@@ -145,6 +159,274 @@ TEST_F(SaveFault, OntoAFolderOrAnEmptyName) {
     expect_failed_save(test::sheet_after(std::string(kBuild) + "click save"));
     EXPECT_EQ(entries("."), std::vector<std::string>{"dir"});
     EXPECT_TRUE(entries("dir").empty());
+}
+
+// What a folder holds, as lstat and the bytes show it; a save that fails must
+// leave every entry as it was, and no temporary beside them.
+struct Node {
+    mode_t mode = 0;  // type and permission bits
+    uid_t uid = 0;
+    gid_t gid = 0;
+    ino_t ino = 0;
+    dev_t rdev = 0;
+    std::string content;  // the bytes of a file, the text of a link
+    bool operator==(const Node&) const = default;
+};
+
+void PrintTo(const Node& n, std::ostream* os) {
+    *os << "mode " << std::oct << n.mode << std::dec << " owner " << n.uid << ":" << n.gid << " inode " << n.ino
+        << " rdev " << n.rdev << " \"" << n.content << "\"";
+}
+
+using Tree = std::map<std::string, Node>;
+
+Tree snapshot() {
+    Tree tree;
+    for (const auto& e : fs::recursive_directory_iterator(".")) {
+        const std::string path = e.path().lexically_relative(".").string();
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) continue;
+        Node n{st.st_mode, st.st_uid, st.st_gid, st.st_ino, st.st_rdev, {}};
+        if (S_ISREG(st.st_mode)) n.content = read_bytes(path);
+        if (S_ISLNK(st.st_mode)) n.content = fs::read_symlink(path).string();
+        tree[path] = n;
+    }
+    return tree;
+}
+
+bool make_file(const std::string& name, mode_t mode, const std::string& bytes = "precious build\r\n") {
+    write_bytes(name, bytes);
+    return chmod(name.c_str(), mode) == 0;
+}
+
+// Empty when the folder is ready, else why the row cannot run here.
+using Setup = std::function<std::string()>;
+
+std::string nothing() { return ""; }
+std::string old_file(const std::string& name, mode_t mode) {
+    return make_file(name, mode) ? "" : "cannot make " + name;
+}
+
+struct FaultRow {
+    const char* label;
+    ClassId id;
+    std::string name;      // as typed into the name box
+    std::string replaced;  // the path that a save writes, once links are followed
+    Setup setup;
+    rlim_t size_limit = RLIM_INFINITY;
+    int saves = 1;  // a long name used to save once and then fail
+    bool saved = false;
+    mode_t new_mode = 0644;  // with umask 022
+    uid_t new_uid = 0;       // for a replaced file: its old owner; else whoever saves
+    gid_t new_gid = 0;
+};
+
+void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.label; }
+
+std::string repeat(const std::string& piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += piece;
+    return s;
+}
+
+const std::string kHan = "\xE5\xBB\xBA";  // three bytes in UTF-8
+
+std::vector<FaultRow> fault_rows() {
+    const uid_t me = geteuid();
+    const gid_t my_group = getegid();
+    std::vector<FaultRow> rows = {
+        {"FileSizeLimit100", ClassId::warr, "full.txt", "full.txt", [] { return old_file("full.txt", 0644); }, 100},
+        // A Warrior file is 240 bytes and just fits; a Seyan'Du file is one byte more.
+        {"FileSizeLimit240Fits", ClassId::warr, "full.txt", "full.txt", [] { return old_file("full.txt", 0640); }, 240,
+         1, true, 0640, me, my_group},
+        {"FileSizeLimit240OneByteOver", ClassId::seyan, "full.txt", "full.txt",
+         [] { return old_file("full.txt", 0644); }, 240},
+        {"Name249Ascii", ClassId::mage, std::string(249, 'n'), std::string(249, 'n'), nothing, RLIM_INFINITY, 2, true,
+         0644, me, my_group},
+        {"Name255Ascii", ClassId::mage, std::string(255, 'n'), std::string(255, 'n'), nothing, RLIM_INFINITY, 2, true,
+         0644, me, my_group},
+        {"Name249MultiByte", ClassId::mage, repeat(kHan, 83), repeat(kHan, 83), nothing, RLIM_INFINITY, 2, true, 0644,
+         me, my_group},
+        {"Name255MultiByte", ClassId::mage, repeat(kHan, 85), repeat(kHan, 85), nothing, RLIM_INFINITY, 2, true, 0644,
+         me, my_group},
+        {"Name256", ClassId::mage, std::string(256, 'n'), std::string(256, 'n'), nothing},
+        {"Fifo", ClassId::warr, "pipe", "pipe", [] { return mkfifo("pipe", 0640) == 0 ? "" : "cannot make a FIFO"; }},
+        {"DeviceNode", ClassId::warr, "nullcopy", "nullcopy",
+         [] {
+             // The same device as /dev/null.
+             return mknod("nullcopy", S_IFCHR | 0666, makedev(1, 3)) == 0
+                        ? ""
+                        : std::string("mknod is not allowed here: ") + std::strerror(errno);
+         }},
+        {"Socket", ClassId::warr, "sock", "sock",
+         [] {
+             const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un a{};
+             a.sun_family = AF_UNIX;
+             std::strcpy(a.sun_path, "sock");
+             const bool made = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+             if (s >= 0) close(s);
+             return made ? "" : "cannot make a socket";
+         }},
+        {"Folder", ClassId::warr, "dir", "dir", [] { return fs::create_directory("dir") ? "" : "cannot make dir"; }},
+        {"LinkToAFifo", ClassId::warr, "link", "far/pipe",
+         [] {
+             fs::create_directory("far");
+             fs::create_symlink("far/pipe", "link");
+             return mkfifo("far/pipe", 0600) == 0 ? "" : "cannot make a FIFO";
+         }},
+        {"LinkLoop", ClassId::warr, "a", "a",
+         [] {
+             fs::create_symlink("b", "a");
+             fs::create_symlink("a", "b");
+             return "";
+         }},
+        // Whoever runs it, root included (the tests run as root here).
+        {"ReadOnly0444", ClassId::warr, "ro.txt", "ro.txt", [] { return old_file("ro.txt", 0444); }},
+        {"OwnerMayNotWrite0066", ClassId::warr, "ro.txt", "ro.txt", [] { return old_file("ro.txt", 0066); }},
+        {"Replace0600KeepsItsBits", ClassId::warr, "mine.txt", "mine.txt", [] { return old_file("mine.txt", 0600); },
+         RLIM_INFINITY, 1, true, 0600, me, my_group},
+        {"ReplaceKeepsOwnerAndGroup", ClassId::warr, "theirs.txt", "theirs.txt",
+         [] {
+             if (geteuid() != 0) return std::string("only root may give a file away");
+             const std::string made = old_file("theirs.txt", 0640);
+             return !made.empty() || chown("theirs.txt", kNobody, kNobody) == 0 ? made : "cannot chown";
+         },
+         RLIM_INFINITY, 1, true, 0640, kNobody, kNobody},
+        // The name gets a new file; the other link keeps the old one.
+        {"HardLinkSplits", ClassId::warr, "a.txt", "a.txt",
+         [] {
+             fs::create_directory("other");
+             const std::string made = old_file("a.txt", 0644);
+             return !made.empty() || link("a.txt", "other/b.txt") == 0 ? made : "cannot make a hard link";
+         },
+         RLIM_INFINITY, 1, true, 0644, me, my_group},
+        {"ThroughALink", ClassId::warr, "link", "far/build.txt",
+         [] {
+             fs::create_directory("far");
+             fs::create_symlink("far/build.txt", "link");
+             return old_file("far/build.txt", 0640);
+         },
+         RLIM_INFINITY, 1, true, 0640, me, my_group},
+        {"ThroughADanglingLink", ClassId::warr, "near/link", "far/build.txt",
+         [] {
+             fs::create_directory("far");
+             fs::create_directory("near");
+             fs::create_symlink("../far/./build.txt", "near/link");
+             return "";
+         },
+         RLIM_INFINITY, 1, true, 0644, me, my_group},
+    };
+    return rows;
+}
+
+struct SaveRun {
+    int status = -1;
+    std::string boxes;
+};
+
+// Saves in a child, which may set a file-size limit for itself as a user's
+// shell would; SIGXFSZ is ignored as both programs do at start.
+SaveRun save_in_child(const FaultRow& row) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        umask(022);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{row.size_limit, row.size_limit};
+        if (row.size_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kCannotPrepare);
+        test::RecordingPrompter prompter;
+        std::string out;
+        for (int i = 0; i < row.saves; ++i) {
+            Sheet sheet(row.id);
+            load_initialisation(sheet);
+            set_model_text(sheet, row.name);
+            save_Click(sheet, prompter);
+            out = prompter.boxes() + "model:" + sheet.model + "\n";
+        }
+        if (write(fds[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    SaveRun run;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) run.boxes.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+class SaveFaultTable : public test::TempFolderTest, public ::testing::WithParamInterface<FaultRow> {};
+
+TEST_P(SaveFaultTable, MessageAndFolder) {
+    const FaultRow& row = GetParam();
+    const std::string why = row.setup();
+    if (!why.empty()) GTEST_SKIP() << why;
+    const Tree before = snapshot();
+
+    const SaveRun run = save_in_child(row);
+    ASSERT_EQ(run.status, 0);
+    std::string boxes;
+    for (int i = 0; i < row.saves; ++i) boxes += kConfirmBox + (row.saved ? "" : kSaveFailedBox);
+    EXPECT_EQ(run.boxes, boxes + "model:" + (row.saved ? row.name : "") + "\n");
+
+    Tree after = snapshot();
+    if (!row.saved) {
+        EXPECT_EQ(after, before);
+        return;
+    }
+    ASSERT_TRUE(after.count(row.replaced));
+    const Node made = after[row.replaced];
+    EXPECT_EQ(made.mode, S_IFREG | row.new_mode) << std::oct << made.mode;
+    EXPECT_EQ(made.uid, row.new_uid);
+    EXPECT_EQ(made.gid, row.new_gid);
+    EXPECT_EQ(made.content, test::untouched(std::string(class_rules(row.id).tag)));
+    Tree rest = before;
+    if (rest.count(row.replaced)) {
+        EXPECT_NE(made.ino, rest[row.replaced].ino);
+    }
+    // Everything else, the other hard link and the symbolic link included, is as it was.
+    rest.erase(row.replaced);
+    after.erase(row.replaced);
+    EXPECT_EQ(after, rest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveFaultTable, ::testing::ValuesIn(fault_rows()),
+                         [](const ::testing::TestParamInfo<FaultRow>& row) { return row.param.label; });
+
+// The command-line tool itself, started under a file-size limit as by
+// `prlimit --fsize=100`: it must not be killed by SIGXFSZ.
+TEST_F(SaveFault, TheToolLivesPastAFileSizeLimit) {
+    write_bytes("a.txt", precious_);
+    write_bytes("save.script", std::string(kBuild) + "model a.txt\nclick save\ndump\n");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const rlimit limit{100, 100};
+        signal(SIGXFSZ, SIG_DFL);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || dup2(fds[1], 1) < 0) _exit(kCannotPrepare);
+        execl(QUORVEL_CLI, QUORVEL_CLI, "script", "save.script", static_cast<char*>(nullptr));
+        _exit(kCannotPrepare);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const Json dump = Json::parse(out);
+    expect_failed_save(dump);
+    EXPECT_EQ(read_bytes("a.txt"), precious_);
+    EXPECT_EQ(entries("."), (std::vector<std::string>{"a.txt", "save.script"}));
 }
 
 }  // namespace
