@@ -4,6 +4,7 @@
 #include <map>
 
 #include "driver.h"
+#include "explain_cli.h"
 
 int main(int argc, char** argv) try {
     CLI::App app{"quorvel-cli: the Quorvel character planner without windows"};
@@ -48,6 +49,8 @@ int main(int argc, char** argv) try {
     std::vector<std::string> check_files;
     auto* check = app.add_subcommand("check", "whether each character file would load, and if not why");
     check->add_option("FILE", check_files, "the character files")->required();
+
+    quorvel::cli::add_explain_command(app);
 
     CLI11_PARSE(app, argc, argv);
 
