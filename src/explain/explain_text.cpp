@@ -82,6 +82,10 @@ void write_bless(const Explanation& e, std::ostream& out) {
 void bless_line(const Explanation& e, const RowTerms& r, std::ostream& out) {
     const BlessShare& b = *r.bless;
     out << "  bless " << t(b.share) << " = Int(" << t(e.bless.value) << " / 4)";
+    if (b.share > b.quarter) {
+        out << " = " << t(b.quarter) << ", held to 16 bits with the gear bonus\n";
+        return;
+    }
     if (b.cut > 0) out << " = " << t(b.quarter) << ", " << t(b.cut) << " of it above";
     if (b.capped_apart)
         out << (b.cut > 0 ? " its own cap " : ", capped apart at ") << t(b.cap) << " = Int(0.5 * " << t(r.base)

@@ -1,6 +1,7 @@
 #include "explain.h"
 
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 #include <sstream>
 
@@ -363,6 +364,29 @@ TEST(Explain, FindsRowsByCaptionOrIndexAndTheSummaryByName) {
         SCOPED_TRACE(name);
         EXPECT_EQ(explain::find_item(name), item);
     }
+}
+
+// Any build a player could make, gear of every size and sign included: the
+// terms always agree with the engine, or the test names the item.
+RC_GTEST_PROP(Explain, AgreesWithTheEngineOnAnyBuild, ()) {
+    const auto id = *rc::gen::elementOf(std::vector<ClassId>{ClassId::warr, ClassId::mage, ClassId::seyan});
+    const auto number_text = [](int low, int high) {
+        return rc::gen::map(rc::gen::inRange(low, high), [](int v) { return std::to_string(v); });
+    };
+    Build b{id, {}};
+    for (int i = 0; i < kRows; ++i) {
+        const std::string base = *rc::gen::oneOf(number_text(0, 12), number_text(0, 520));
+        const std::string gear =
+            *rc::gen::oneOf(rc::gen::just(std::string("0")), number_text(-40, 300),
+                            rc::gen::elementOf(std::vector<std::string>{"99999", "-40000", "2.7"}));
+        b.rows.push_back({i, base, gear});
+    }
+    b.gear35 = *number_text(-20, 400);
+    b.athl = *rc::gen::inRange(0, 31);
+    b.max_bless = *rc::gen::arbitrary<bool>();
+    const explain::Explanation e = explain::explain(make(b));
+    const std::vector<std::string> odd = e.disagreements();
+    RC_ASSERT(odd == std::vector<std::string>{});
 }
 
 }  // namespace
