@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -106,7 +107,10 @@ Json summary_json(const Explanation& e, explain::Summary s) {
         case explain::Summary::weapon: {
             const explain::WeaponTerms& w = e.weapon;
             Json j{{"value", shown_value_json(w.shown)}, {"agrees", w.agrees}};
-            if (!w.agrees) return j["terms_give"] = json_number(w.value), j;
+            if (!w.agrees) {
+                j["terms_give"] = json_number(w.value);
+                return j;
+            }
             Json finals = Json::array();
             for (int r = 7; r <= 11; ++r)
                 finals.push_back(Json{{"name", std::string(row_caption(r))},
@@ -124,7 +128,10 @@ Json summary_json(const Explanation& e, explain::Summary s) {
         case explain::Summary::armor: {
             const explain::ArmorTerms& a = e.armor;
             Json j{{"value", shown_value_json(a.shown)}, {"agrees", a.agrees}};
-            if (!a.agrees) return j["terms_give"] = json_number(a.value), j;
+            if (!a.agrees) {
+                j["terms_give"] = json_number(a.value);
+                return j;
+            }
             if (a.from_spells) {
                 Json spells = Json::array();
                 for (int r = 21; r <= 27; ++r)
@@ -144,7 +151,10 @@ Json summary_json(const Explanation& e, explain::Summary s) {
         case explain::Summary::speed: {
             const explain::SpeedTerms& v = e.speed;
             Json j{{"value", shown_value_json(v.shown)}, {"agrees", v.agrees}};
-            if (!v.agrees) return j["terms_give"] = json_number(v.value), j;
+            if (!v.agrees) {
+                j["terms_give"] = json_number(v.value);
+                return j;
+            }
             j["agility"] = json_number(v.agility);
             j["strength"] = json_number(v.strength);
             j["stats"] = json_number(v.stats);
