@@ -241,30 +241,44 @@ void write_json(const std::string& file, const Explanation& e, const std::vector
     out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
-}  // namespace
-
-int run_explain(const std::string& file, const std::vector<std::string>& rows, Format format, std::ostream& out,
-                std::ostream& err) {
+// The items the ROWs name, each once, or nothing (said on `err`) for a ROW that
+// names none.
+std::optional<std::vector<explain::Item>> find_items(const std::vector<std::string>& rows, std::ostream& err) {
     std::vector<explain::Item> items;
     for (const std::string& name : rows) {
         const auto item = explain::find_item(name);
         if (!item) {
             err << "quorvel-cli: explain: '" << name
                 << "' is not a row (a row caption, an index 0..35, weapon, armor, speed or athlete)\n";
-            return 2;
+            return std::nullopt;
         }
         if (std::find(items.begin(), items.end(), *item) == items.end()) items.push_back(*item);
     }
+    return items;
+}
+
+}  // namespace
+
+int run_explain(const std::string& file, const std::vector<std::string>& rows, Format format, std::ostream& out,
+                std::ostream& err) {
+    if (!find_items(rows, err)) return 2;
     const Loaded loaded = load_build(file);
     if (!loaded.sheet) {
         err << "quorvel-cli: " << file << ": " << loaded.message << '\n';
         return 1;
     }
-    const Explanation e = explain::explain(*loaded.sheet);
+    return explain_sheet(file, *loaded.sheet, rows, format, out, err);
+}
+
+int explain_sheet(const std::string& file, const Sheet& sheet, const std::vector<std::string>& rows, Format format,
+                  std::ostream& out, std::ostream& err) {
+    const auto items = find_items(rows, err);
+    if (!items) return 2;
+    const Explanation e = explain::explain(sheet);
     if (format == Format::json)
-        write_json(file, e, items, out);
+        write_json(file, e, *items, out);
     else
-        explain::write_text(e, items, out);
+        explain::write_text(e, *items, out);
     const std::vector<std::string> odd = e.disagreements();
     if (odd.empty()) return 0;
     err << "quorvel-cli: " << file << ": the terms do not add up to the figures shown for";

@@ -26,4 +26,8 @@ void add_explain_command(CLI::App& app);
 int run_explain(const std::string& file, const std::vector<std::string>& rows, Format format, std::ostream& out,
                 std::ostream& err);
 
+// The same for a sheet already loaded from `file`.
+int explain_sheet(const std::string& file, const Sheet& sheet, const std::vector<std::string>& rows, Format format,
+                  std::ostream& out, std::ostream& err);
+
 }  // namespace quorvel::cli

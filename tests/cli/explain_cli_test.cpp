@@ -117,6 +117,25 @@ TEST_F(ExplainCommand, JsonHasTheSameTermsAsNumbers) {
     EXPECT_FALSE(k.contains("waste"));
 }
 
+TEST_F(ExplainCommand, TermsThatDoNotAddUpAreNamedAndEndInStatus1) {
+    // A caption the engine did not write stands for a fault in either.
+    cli::Loaded loaded = cli::load_build("warrior.txt");
+    ASSERT_TRUE(loaded.sheet);
+    loaded.sheet->rows[9].mods = "81";
+    loaded.sheet->spd = "Speed: 70";
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::explain_sheet("warrior.txt", *loaded.sheet, {"Sword"}, cli::Format::json, out, err), 1);
+    EXPECT_EQ(err.str(), "quorvel-cli: warrior.txt: the terms do not add up to the figures shown for Sword, Speed\n");
+    const auto j = nlohmann::json::parse(out.str());
+    EXPECT_FALSE(j["agrees"].get<bool>());
+    EXPECT_EQ(j["rows"][0], nlohmann::json::parse(R"({"row":9,"name":"Sword","kind":"skill","hidden":false,)"
+                                                  R"("final":81,"agrees":false,"terms_give":80})"));
+
+    std::ostringstream text, text_err;
+    EXPECT_EQ(cli::explain_sheet("warrior.txt", *loaded.sheet, {"speed"}, cli::Format::text, text, text_err), 1);
+    EXPECT_NE(text.str().find("\nSpeed: 70, but its terms give 72: not explained\n"), std::string::npos);
+}
+
 TEST_F(ExplainCommand, ABadRowIsAUsageErrorBeforeTheFileIsRead) {
     for (const char* bad : {"xyz", "36", "-1", "", "Swords"}) {
         SCOPED_TRACE(bad);
