@@ -5,6 +5,7 @@
 #include <map>
 
 #include "driver.h"
+#include "explain_cli.h"
 
 int main(int argc, char** argv) try {
     std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails (EFBIG), Save reports it
@@ -50,6 +51,8 @@ int main(int argc, char** argv) try {
     std::vector<std::string> check_files;
     auto* check = app.add_subcommand("check", "whether each character file would load, and if not why");
     check->add_option("FILE", check_files, "the character files")->required();
+
+    quorvel::cli::add_explain_command(app);
 
     CLI11_PARSE(app, argc, argv);
 

@@ -219,6 +219,11 @@ double armor_value(Sheet& s) {
 
 }  // namespace
 
+std::array<int, 3> skill_stat_rows(int row) {
+    const SkillStats t = skill_stats(row);
+    return {t.a, t.b, t.c};
+}
+
 void get_mods(Sheet& s) {
     // Maxing Bless runs this without the recalculation's repair, so a base box
     // may still hold what the user typed: it is repaired the same way here.
