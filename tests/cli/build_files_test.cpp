@@ -255,12 +255,12 @@ TEST_F(BuildFiles, CheckSaysWhichFilesLoad) {
     EXPECT_EQ(r.out,
               "warrior.txt: ok (Warrior, level 32.2974)\n"
               "mage.txt: ok (Mage, level 49.064)\n"
-              "short.txt: ok (Warrior, level 29.3594)\n"
+              "short.txt: loads, but 2 of 36 rows (Warrior, level 29.3594)\n"
               "damaged.txt: the Hardcore field is not 0, 1 or 2, line 2\n"
               "Élise's build.txt: ok (Warrior, level 32.2974)\n"
               "knight.txt: 'knight' is not a class (warr, mage or seyan), line 1\n"
-              "missing.txt: cannot be read (missing, not a file, or not allowed)\n"
-              ".: cannot be read (missing, not a file, or not allowed)\n");
+              "missing.txt: no such file\n"
+              ".: a folder, not a file\n");
     EXPECT_EQ(check({"seyan.txt", "mage.txt"}).status, 0);
 }
 
@@ -273,8 +273,8 @@ TEST_F(BuildFiles, FilesThatDoNotLoadGiveOneLine) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }
     }
-    EXPECT_EQ(report("damaged.txt").err, "Load Failed: File does not exist.\n");
-    EXPECT_EQ(compare("missing.txt", "warrior.txt", false).err, "missing.txt: Load Failed: File does not exist.\n");
+    EXPECT_EQ(report("damaged.txt").err, "quorvel-cli: damaged.txt: the Hardcore field is not 0, 1 or 2, line 2\n");
+    EXPECT_EQ(compare("missing.txt", "warrior.txt", false).err, "quorvel-cli: missing.txt: no such file\n");
 }
 
 }  // namespace
