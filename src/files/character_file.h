@@ -22,9 +22,7 @@ std::string character_file_text(const Sheet& sheet);
 // characters. A UTF-8 byte-order mark that some editors put first is skipped.
 class FieldReader {
 public:
-    explicit FieldReader(std::string_view bytes) : bytes_(bytes) {
-        if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
-    }
+    explicit FieldReader(std::string_view bytes);
     bool at_end() const { return pos_ >= bytes_.size(); }
     // The next field, or nothing when the file has ended before it.
     std::optional<std::string> next();
