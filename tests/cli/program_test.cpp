@@ -133,6 +133,23 @@ TEST_F(Program, TheTableOfCases) {
     }
 }
 
+TEST_F(Program, PipesAndProcessSubstitutionAreRead) {
+    const std::string cli = QUORVEL_CLI;
+    const std::pair<std::string, const char*> cases[] = {
+        {"cat mage.txt | '" + cli + "' report -", "^Mage, level 49\\.064, experience 5,794,993\n"},
+        {"'" + cli + "' compare <(cat warrior.txt) mage.txt", "\nB: mage\\.txt, Mage, level 49\\.064"},
+        {"mkfifo pipe.txt && { cat seyan.txt > pipe.txt & } && '" + cli + "' check pipe.txt",
+         "^pipe\\.txt: ok \\(Seyan'Du, level [0-9.]+\\)\n$"},
+    };
+    for (const auto& [command, out] : cases) {
+        SCOPED_TRACE(command);
+        const test::ProgramRun r = test::run_program({"/bin/bash", "-c", command});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(out))) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 TEST_F(Program, AFailedOutputIsAFailure) {
     const std::vector<std::string> commands[] = {
         {"report", "warrior.txt"},
