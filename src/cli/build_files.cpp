@@ -380,6 +380,24 @@ std::vector<std::string> doubts_about(std::string_view bytes, std::size_t rows) 
     return doubts;
 }
 
+// For a file of the right shape: the first line that Save would write
+// otherwise (a hand-made "05" where Save writes "5"), or nothing.
+std::optional<std::string> first_other_line(std::string_view bytes, const Sheet& loaded) {
+    const std::string saved = character_file_text(loaded);
+    std::string_view a = bytes;
+    std::string_view b = saved;
+    for (int line = 1; !a.empty() || !b.empty(); ++line) {
+        const std::string_view line_a = a.substr(0, a.find("\r\n"));
+        const std::string_view line_b = b.substr(0, b.find("\r\n"));
+        if (line_a != line_b)
+            return "line " + std::to_string(line) + " reads '" + escaped(line_a) + "' where Save writes '" +
+                   escaped(line_b) + "'";
+        a.remove_prefix(std::min(a.size(), line_a.size() + 2));
+        b.remove_prefix(std::min(b.size(), line_b.size() + 2));
+    }
+    return std::nullopt;
+}
+
 struct Verdict {
     std::string word;  // "ok", "loads" or "fails"
     std::vector<std::string> reasons;
@@ -405,6 +423,9 @@ int run_check(const std::vector<std::string>& files, const CheckOptions& options
         } else {
             const ReadResult read = read_character_file(build.bytes, build.sheet->rules().tag);
             v.reasons = doubts_about(build.bytes, read.file.rows.size());
+            if (v.reasons.empty()) {
+                if (auto other = first_other_line(build.bytes, *build.sheet)) v.reasons.push_back(std::move(*other));
+            }
             v.word = v.reasons.empty() ? "ok" : "loads";
             v.sheet = &*build.sheet;
         }

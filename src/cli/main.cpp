@@ -17,6 +17,9 @@
 //   output), text by default. JSON is one line, numbers as numbers (`level`
 //   too), with the field names of report's JSON where the figure is the same.
 // - main() ends through finish_output(), which checks that stdout was written.
+// - A new subcommand gets a block of its options in run() below and one line
+//   `if (*name) status = run_NAME(...)`; its README section's `$ ` examples
+//   are run by tests/cli/readme_test.cpp as they stand.
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

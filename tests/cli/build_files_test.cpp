@@ -291,6 +291,10 @@ TEST_F(BuildFiles, CheckNamesWhatADamagedFileIs) {
     test::write_bytes("boundary.txt", twelve_rows);
     test::write_bytes("boundary and cut.txt", twelve_rows.substr(0, twelve_rows.size() - 2));
     test::write_bytes("bom.txt", "\xEF\xBB\xBF" + saved);
+    const std::string header = first_lines(saved, 4);
+    ASSERT_EQ(header, "warr\r\n0\r\n0\r\n 0 \r\n");
+    test::write_bytes("athlete.txt", "warr\r\n0\r\n0\r\n0\r\n" + saved.substr(header.size()));
+    test::write_bytes("leading zero.txt", header + "0" + saved.substr(header.size()));
     test::write_bytes("lf.txt", lf);
     test::write_bytes("commas.txt", "warr,0,0,0\r\n" + saved.substr(first_lines(saved, 4).size()));
     test::write_bytes("\x1b[2Jterminal.txt", "\x1b]0;owned\x07warr\r\n0\r\n");
@@ -313,6 +317,10 @@ TEST_F(BuildFiles, CheckNamesWhatADamagedFileIs) {
          0, 1},
         {"short.txt", "short.txt: loads, but 2 of 36 rows (Warrior, level 29.3594)\n", 0, 1},
         {"bom.txt", "bom.txt: loads, but it starts with a byte-order mark (Warrior, level 2.1407)\n", 0, 1},
+        {"athlete.txt", "athlete.txt: loads, but line 4 reads '0' where Save writes ' 0 ' (Warrior, level 2.1407)\n", 0,
+         1},
+        {"leading zero.txt",
+         "leading zero.txt: loads, but line 5 reads '010' where Save writes '10' (Warrior, level 2.1407)\n", 0, 1},
         {"lf.txt", "lf.txt: loads, but not every line ends in CR LF (Warrior, level 2.1407)\n", 0, 1},
         {"commas.txt", "commas.txt: loads, but 73 lines, not 76 (Warrior, level 2.1407)\n", 0, 1},
         {"\x1b[2Jterminal.txt",
