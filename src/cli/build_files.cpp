@@ -6,13 +6,13 @@
 #include <ostream>
 #include <sstream>
 
+#include "character_file.h"
+#include "cli_support.h"
 #include "commands.h"
 #include "convert.h"
 #include "driver.h"
 #include "json_number.h"
-#include "load_build.h"
 #include "recalc.h"
-#include "save_load.h"
 
 namespace quorvel::cli {
 namespace {
@@ -118,9 +118,9 @@ void report_csv(const Sheet& s, std::ostream& out) {
 }  // namespace
 
 int run_report(const std::string& file, Format format, std::ostream& out, std::ostream& err) {
-    const Loaded loaded = load_build(file);
+    const Build loaded = load_build(file);
     if (!loaded.sheet) {
-        err << loaded.message << '\n';
+        print_load_failure(err, file, loaded);
         return 1;
     }
     switch (format) {
@@ -131,19 +131,50 @@ int run_report(const std::string& file, Format format, std::ostream& out, std::o
     return 0;
 }
 
-int run_compare(const std::string& a_file, const std::string& b_file, bool changed_only, std::ostream& out,
-                std::ostream& err) {
-    const Loaded a = load_build(a_file);
-    const Loaded b = load_build(b_file);
-    if (!a.sheet || !b.sheet) {
-        if (!a.sheet) err << a_file << ": " << a.message << '\n';
-        if (!b.sheet) err << b_file << ": " << b.message << '\n';
-        return 1;
+namespace {
+
+// The figures of a build that report's JSON gives outside its rows.
+Json build_json(const std::string& file, const Sheet& s) {
+    Json j;
+    j["file"] = file;
+    j["class"] = std::string(s.rules().tag);
+    j["xp"] = json_number(s.xp);
+    j["level"] = json_number(number_of(s.level));
+    j["hc"] = s.hc;
+    j["maxbless"] = s.maxbless;
+    for (const SummaryValue& v : summary(s)) {
+        std::string key = v.name;
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+        j[key] = json_number(v.value);
     }
-    const Sheet& sa = *a.sheet;
-    const Sheet& sb = *b.sheet;
-    out << "A: " << a_file << ", " << headline(sa) << '\n';
-    out << "B: " << b_file << ", " << headline(sb) << '\n';
+    return j;
+}
+
+// One side of a compared row: nothing where the class cannot use the row.
+Json side_json(const Sheet& s, int i) {
+    if (is_hidden_row(s.id(), i)) return nullptr;
+    const Row& r = row(s, i);
+    const bool has_final = i < kBonusRows;
+    return Json{{"base", json_number(number_of(r.base))},
+                {"gear", json_number(number_of(r.gear))},
+                {"bonus", has_final ? Json(s.bonus[static_cast<std::size_t>(i)]) : Json(nullptr)},
+                {"final", has_final ? json_number(number_of(r.mods)) : Json(nullptr)}};
+}
+
+bool rows_equal(const Sheet& sa, const Sheet& sb, int i) {
+    const bool hidden_a = is_hidden_row(sa.id(), i);
+    const bool hidden_b = is_hidden_row(sb.id(), i);
+    if (hidden_a || hidden_b) return hidden_a == hidden_b;
+    const Row& ra = row(sa, i);
+    const Row& rb = row(sb, i);
+    return number_of(ra.base) == number_of(rb.base) && number_of(ra.gear) == number_of(rb.gear) &&
+           (i >= kBonusRows || ra.mods == rb.mods);
+}
+
+void compare_text(const std::string& a_file, const Sheet& sa, const std::string& b_file, const Sheet& sb,
+                  bool changed_only, std::ostream& out) {
+    out << "A: " << escaped(a_file) << ", " << headline(sa) << '\n';
+    out << "B: " << escaped(b_file) << ", " << headline(sb) << '\n';
     out << '\n';
     const auto w = [&out](int width) -> std::ostream& { return out << std::setw(width); };
     out << std::left << std::setw(14) << "Row" << std::right;
@@ -151,25 +182,22 @@ int run_compare(const std::string& a_file, const std::string& b_file, bool chang
         w(9) << h;
     out << '\n';
     for (int i = 0; i < kRows; ++i) {
-        if (is_hidden_row(sa.id(), i) && is_hidden_row(sb.id(), i)) continue;
+        const bool hidden_a = is_hidden_row(sa.id(), i);
+        const bool hidden_b = is_hidden_row(sb.id(), i);
+        if (hidden_a && hidden_b) continue;
+        if (changed_only && rows_equal(sa, sb, i)) continue;
         const Row& ra = row(sa, i);
         const Row& rb = row(sb, i);
-        const bool has_final = i < kBonusRows;
-        if (changed_only && number_of(ra.base) == number_of(rb.base) && number_of(ra.gear) == number_of(rb.gear) &&
-            (!has_final || ra.mods == rb.mods))
-            continue;
-        out << std::left << std::setw(14) << ra.name << std::right;
-        w(9) << ra.base;
-        w(9) << rb.base;
-        w(9) << signed_text(number_of(rb.base) - number_of(ra.base));
-        w(9) << ra.gear;
-        w(9) << rb.gear;
-        w(9) << signed_text(number_of(rb.gear) - number_of(ra.gear));
-        if (has_final) {
-            w(9) << ra.mods;
-            w(9) << rb.mods;
-            w(9) << signed_text(number_of(rb.mods) - number_of(ra.mods));
-        }
+        // A class that cannot use the row has no figures for it, and so no difference.
+        const auto triple = [&](const std::string& va, const std::string& vb) {
+            w(9) << (hidden_a ? "-" : va);
+            w(9) << (hidden_b ? "-" : vb);
+            w(9) << (hidden_a || hidden_b ? "-" : signed_text(number_of(vb) - number_of(va)));
+        };
+        out << std::left << std::setw(14) << (hidden_a ? rb.name : ra.name) << std::right;
+        triple(ra.base, rb.base);
+        triple(ra.gear, rb.gear);
+        if (i < kBonusRows) triple(ra.mods, rb.mods);
         out << '\n';
     }
     out << '\n';
@@ -187,6 +215,39 @@ int run_compare(const std::string& a_file, const std::string& b_file, bool chang
     const auto vb = summary(sb);
     for (std::size_t k = 0; k < va.size(); ++k)
         line(va[k].name, to_text(va[k].value), to_text(vb[k].value), signed_text(vb[k].value - va[k].value));
+}
+
+void compare_json(const std::string& a_file, const Sheet& sa, const std::string& b_file, const Sheet& sb,
+                  bool changed_only, std::ostream& out) {
+    Json j;
+    j["a"] = build_json(a_file, sa);
+    j["b"] = build_json(b_file, sb);
+    Json rows = Json::array();
+    for (int i = 0; i < kRows; ++i) {
+        if (is_hidden_row(sa.id(), i) && is_hidden_row(sb.id(), i)) continue;
+        if (changed_only && rows_equal(sa, sb, i)) continue;
+        const std::string& name = is_hidden_row(sa.id(), i) ? row(sb, i).name : row(sa, i).name;
+        rows.push_back(Json{{"row", i}, {"name", name}, {"a", side_json(sa, i)}, {"b", side_json(sb, i)}});
+    }
+    j["rows"] = std::move(rows);
+    out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace
+
+int run_compare(const std::string& a_file, const std::string& b_file, bool changed_only, Format format,
+                std::ostream& out, std::ostream& err) {
+    const Build a = load_build(a_file);
+    const Build b = load_build(b_file);
+    if (!a.sheet || !b.sheet) {
+        if (!a.sheet) print_load_failure(err, a_file, a);
+        if (!b.sheet) print_load_failure(err, b_file, b);
+        return 1;
+    }
+    if (format == Format::json)
+        compare_json(a_file, *a.sheet, b_file, *b.sheet, changed_only, out);
+    else
+        compare_text(a_file, *a.sheet, b_file, *b.sheet, changed_only, out);
     return 0;
 }
 
@@ -236,9 +297,9 @@ std::vector<NextPoint> next_points(const Sheet& s) {
 }  // namespace
 
 int run_next(const std::string& file, NextOrder order, Format format, std::ostream& out, std::ostream& err) {
-    const Loaded loaded = load_build(file);
+    const Build loaded = load_build(file);
     if (!loaded.sheet) {
-        err << loaded.message << '\n';
+        print_load_failure(err, file, loaded);
         return 1;
     }
     const Sheet& s = *loaded.sheet;
@@ -284,34 +345,111 @@ int run_next(const std::string& file, NextOrder order, Format format, std::ostre
     return 0;
 }
 
-int run_check(const std::vector<std::string>& files, std::ostream& out) {
-    int status = 0;
-    for (const std::string& file : files) {
-        out << file << ": ";
-        const auto bytes = DiskFiles().read(file);
-        if (!bytes) {
-            out << "cannot be read (missing, not a file, or not allowed)\n";
-            status = 1;
-            continue;
-        }
-        const auto tag = first_field(*bytes);
-        const auto id = tag ? class_from_tag(*tag) : std::nullopt;
-        if (!tag || !id) {
-            out << (tag ? "'" + *tag + "' is not a class (warr, mage or seyan)" : std::string("the file is empty"))
-                << ", line 1\n";
-            status = 1;
-            continue;
-        }
-        const ReadResult read = read_character_file(*bytes, *tag);
-        // The verdict is the Load command's own; the reader says where it stopped.
-        const Loaded loaded = load_bytes(file, bytes);
-        if (loaded.sheet && read.status == ReadStatus::ok) {
-            out << "ok (" << class_rules(*id).caption << ", level " << loaded.sheet->level << ")\n";
-        } else {
-            out << (read.reason.empty() ? loaded.message : read.reason) << ", line " << read.line << '\n';
-            status = 1;
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// How a file that loads differs from what Save writes: 76 lines, each ended by
+// CR LF, nothing before the tag. Load takes fewer rows and a last line without
+// its end; a file cut short is one of those, so it is named here.
+std::vector<std::string> doubts_about(std::string_view bytes, std::size_t rows) {
+    std::vector<std::string> doubts;
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        doubts.push_back("it starts with a byte-order mark");
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    int lines = 0;
+    bool other_line_ends = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++i;
+            ++lines;
+        } else if (bytes[i] == '\r' || bytes[i] == '\n') {
+            other_line_ends = true;
+            ++lines;
         }
     }
+    const bool cut = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r';
+    if (cut) ++lines;
+    if (rows < static_cast<std::size_t>(kRows))
+        doubts.push_back(std::to_string(rows) + " of 36 rows");
+    else if (lines != 76)
+        doubts.push_back(std::to_string(lines) + " lines, not 76");
+    if (other_line_ends) doubts.push_back("not every line ends in CR LF");
+    if (cut) doubts.push_back("the last line has no line end: its value may be cut");
+    return doubts;
+}
+
+// For a file of the right shape: the first line that Save would write
+// otherwise (a hand-made "05" where Save writes "5"), or nothing.
+std::optional<std::string> first_other_line(std::string_view bytes, const Sheet& loaded) {
+    const std::string saved = character_file_text(loaded);
+    std::string_view a = bytes;
+    std::string_view b = saved;
+    for (int line = 1; !a.empty() || !b.empty(); ++line) {
+        const std::string_view line_a = a.substr(0, a.find("\r\n"));
+        const std::string_view line_b = b.substr(0, b.find("\r\n"));
+        if (line_a != line_b)
+            return "line " + std::to_string(line) + " reads '" + escaped(line_a) + "' where Save writes '" +
+                   escaped(line_b) + "'";
+        a.remove_prefix(std::min(a.size(), line_a.size() + 2));
+        b.remove_prefix(std::min(b.size(), line_b.size() + 2));
+    }
+    return std::nullopt;
+}
+
+struct Verdict {
+    std::string word;  // "ok", "loads" or "fails"
+    std::vector<std::string> reasons;
+    const Sheet* sheet = nullptr;
+};
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& p : parts) text += (text.empty() ? "" : "; ") + p;
+    return text;
+}
+
+}  // namespace
+
+int run_check(const std::vector<std::string>& files, const CheckOptions& options, std::ostream& out, std::ostream&) {
+    int status = 0;
+    Json all = Json::array();
+    for (const std::string& file : files) {
+        const Build build = load_build(file);
+        Verdict v;
+        if (!build.sheet) {
+            v = {"fails", {build.problem}, nullptr};
+        } else {
+            const ReadResult read = read_character_file(build.bytes, build.sheet->rules().tag);
+            v.reasons = doubts_about(build.bytes, read.file.rows.size());
+            if (v.reasons.empty()) {
+                if (auto other = first_other_line(build.bytes, *build.sheet)) v.reasons.push_back(std::move(*other));
+            }
+            v.word = v.reasons.empty() ? "ok" : "loads";
+            v.sheet = &*build.sheet;
+        }
+        if (v.word == "fails" || (v.word == "loads" && options.strict)) status = 1;
+
+        if (options.format == Format::json) {
+            Json j;
+            j["file"] = file;
+            j["verdict"] = v.word;
+            j["class"] = v.sheet ? Json(std::string(v.sheet->rules().tag)) : Json(nullptr);
+            j["level"] = v.sheet ? json_number(number_of(v.sheet->level)) : Json(nullptr);
+            j["reasons"] = v.reasons;
+            all.push_back(std::move(j));
+            continue;
+        }
+        out << escaped(file) << ": ";
+        if (v.word == "fails") {
+            out << v.reasons.front() << '\n';
+            continue;
+        }
+        out << (v.word == "ok" ? "ok" : "loads, but " + joined(v.reasons)) << " (" << v.sheet->rules().caption
+            << ", level " << v.sheet->level << ")\n";
+    }
+    if (options.format == Format::json) out << all.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     return status;
 }
 

@@ -26,9 +26,10 @@ std::string dump_json(const Sheet& sheet, const std::vector<Message>& messages);
 // took effect). Save and Load use `files`, the disk when none is given.
 int run_script(std::istream& in, std::ostream& out, std::ostream& err, FileAccess* files = nullptr);
 
-// The subcommands that read character files. Each loads a file into a fresh
-// sheet of the class its first line names, exactly as the Load command would;
-// a file that does not load gives the Load message on `err` and status 1.
+// The subcommands that read character files. Each loads a file (or standard
+// input for "-") into a fresh sheet of the class its first field names, exactly
+// as the Load command would; a file that does not load gives one line on `err`
+// saying why, and status 1.
 enum class Format { text, json, csv };
 
 // The build, for a player to read.
@@ -37,15 +38,31 @@ inline int run_report(const std::string& file, std::ostream& out, std::ostream& 
     return run_report(file, Format::text, out, err);
 }
 
-// Two builds side by side, with the differences (B - A).
-int run_compare(const std::string& a, const std::string& b, bool changed_only, std::ostream& out, std::ostream& err);
+// Two builds side by side, with the differences (B - A); "-" where a class
+// cannot use the row.
+int run_compare(const std::string& a, const std::string& b, bool changed_only, Format format, std::ostream& out,
+                std::ostream& err);
+inline int run_compare(const std::string& a, const std::string& b, bool changed_only, std::ostream& out,
+                       std::ostream& err) {
+    return run_compare(a, b, changed_only, Format::text, out, err);
+}
 
 // What "+" on each row below its cap would cost and change.
 enum class NextOrder { row, cost };
 int run_next(const std::string& file, NextOrder order, Format format, std::ostream& out, std::ostream& err);
 
-// One line per file: "ok", or why it would not load and the line where the
-// reader stopped. Status 1 when any file fails.
-int run_check(const std::vector<std::string>& files, std::ostream& out);
+// One verdict a file: "ok" for a file exactly as Save writes it, "loads, but"
+// and what differs for one that loads all the same, or why it would not load
+// and the line where the reader stopped. Status 1 when any file fails, and
+// with `strict` also when one only "loads, but".
+struct CheckOptions {
+    bool strict = false;
+    Format format = Format::text;
+};
+int run_check(const std::vector<std::string>& files, const CheckOptions& options, std::ostream& out, std::ostream& err);
+inline int run_check(const std::vector<std::string>& files, std::ostream& out) {
+    std::ostream& err = out;
+    return run_check(files, CheckOptions{}, out, err);
+}
 
 }  // namespace quorvel::cli

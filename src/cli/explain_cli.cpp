@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli_support.h"
 #include "convert.h"
 #include "explain.h"
 #include "json_number.h"
-#include "load_build.h"
 
 namespace quorvel::cli {
 namespace {
@@ -248,8 +248,8 @@ std::optional<std::vector<explain::Item>> find_items(const std::vector<std::stri
     for (const std::string& name : rows) {
         const auto item = explain::find_item(name);
         if (!item) {
-            err << "quorvel-cli: explain: '" << name
-                << "' is not a row (a row caption, an index 0..35, weapon, armor, speed or athlete)\n";
+            print_error(err, "explain: '" + escaped(name) +
+                                 "' is not a row (a row caption, an index 0..35, weapon, armor, speed or athlete)");
             return std::nullopt;
         }
         if (std::find(items.begin(), items.end(), *item) == items.end()) items.push_back(*item);
@@ -261,11 +261,11 @@ std::optional<std::vector<explain::Item>> find_items(const std::vector<std::stri
 
 int run_explain(const std::string& file, const std::vector<std::string>& rows, Format format, std::ostream& out,
                 std::ostream& err) {
-    if (!find_items(rows, err)) return 2;
-    const Loaded loaded = load_build(file);
+    if (!find_items(rows, err)) return kUsageError;
+    const Build loaded = load_build(file);
     if (!loaded.sheet) {
-        err << "quorvel-cli: " << file << ": " << loaded.message << '\n';
-        return 1;
+        print_load_failure(err, file, loaded);
+        return kFailure;
     }
     return explain_sheet(file, *loaded.sheet, rows, format, out, err);
 }
@@ -281,29 +281,10 @@ int explain_sheet(const std::string& file, const Sheet& sheet, const std::vector
         explain::write_text(e, *items, out);
     const std::vector<std::string> odd = e.disagreements();
     if (odd.empty()) return 0;
-    err << "quorvel-cli: " << file << ": the terms do not add up to the figures shown for";
-    for (std::size_t n = 0; n < odd.size(); ++n) err << (n ? ", " : " ") << odd[n];
-    err << '\n';
+    std::string what = escaped(file) + ": the terms do not add up to the figures shown for";
+    for (std::size_t n = 0; n < odd.size(); ++n) what += (n ? ", " : " ") + odd[n];
+    print_error(err, what);
     return 1;
-}
-
-void add_explain_command(CLI::App& app) {
-    struct Options {
-        std::string file;
-        std::vector<std::string> rows;
-        Format format = Format::text;
-    };
-    auto options = std::make_shared<Options>();
-    auto* sub = app.add_subcommand("explain", "how each final value of a build comes about, and what is wasted");
-    sub->add_option("FILE", options->file, "the character file")->required();
-    sub->add_option("ROW", options->rows, "row captions or indices 0..35, or weapon, armor, speed, athlete");
-    sub->add_option("--format", options->format, "text (the default) or json")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, Format>{{"text", Format::text}, {"json", Format::json}}, CLI::ignore_case));
-    sub->callback([options] {
-        const int status = run_explain(options->file, options->rows, options->format, std::cout, std::cerr);
-        if (status != 0) throw CLI::RuntimeError(status);
-    });
 }
 
 }  // namespace quorvel::cli

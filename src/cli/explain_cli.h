@@ -8,16 +8,7 @@
 
 #include "driver.h"
 
-namespace CLI {
-class App;
-}
-
 namespace quorvel::cli {
-
-// Adds the subcommand to `app`; its callback runs it. A status other than 0
-// leaves the parse as CLI::RuntimeError carrying that status, which app.exit()
-// (and so CLI11_PARSE) returns without a message of its own.
-void add_explain_command(CLI::App& app);
 
 // ROWs are row captions (any case), indices 0..35, or weapon, armor, speed,
 // athlete; none means everything. Status 2 for a ROW that names nothing (before

@@ -43,6 +43,11 @@ std::string character_file_text(const Sheet& s) {
     return out;
 }
 
+FieldReader::FieldReader(std::string_view bytes) : bytes_(bytes) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes_.substr(0, kByteOrderMark.size()) == kByteOrderMark) pos_ = kByteOrderMark.size();
+}
+
 std::optional<std::string> FieldReader::next() {
     if (at_end()) return std::nullopt;
     const std::size_t begin = pos_;

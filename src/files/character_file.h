@@ -19,10 +19,10 @@ std::string character_file_text(const Sheet& sheet);
 
 // Fields of a character file: a field ends at a comma or a line end (CR LF, LF
 // or a lone CR); blanks and tabs around it are dropped. Quotes are ordinary
-// characters.
+// characters. A UTF-8 byte-order mark that some editors put first is skipped.
 class FieldReader {
 public:
-    explicit FieldReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit FieldReader(std::string_view bytes);
     bool at_end() const { return pos_ >= bytes_.size(); }
     // The next field, or nothing when the file has ended before it.
     std::optional<std::string> next();

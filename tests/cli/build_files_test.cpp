@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "driver.h"
@@ -46,6 +47,11 @@ protected:
     }
     Run check(const std::vector<std::string>& files) {
         return capture([&](auto& out, auto&) { return cli::run_check(files, out); });
+    }
+    Run check(const std::string& file, bool strict, cli::Format format = cli::Format::text) {
+        return capture([&](auto& out, auto& err) {
+            return cli::run_check({file}, cli::CheckOptions{strict, format}, out, err);
+        });
     }
 };
 
@@ -255,13 +261,116 @@ TEST_F(BuildFiles, CheckSaysWhichFilesLoad) {
     EXPECT_EQ(r.out,
               "warrior.txt: ok (Warrior, level 32.2974)\n"
               "mage.txt: ok (Mage, level 49.064)\n"
-              "short.txt: ok (Warrior, level 29.3594)\n"
+              "short.txt: loads, but 2 of 36 rows (Warrior, level 29.3594)\n"
               "damaged.txt: the Hardcore field is not 0, 1 or 2, line 2\n"
               "Élise's build.txt: ok (Warrior, level 32.2974)\n"
               "knight.txt: 'knight' is not a class (warr, mage or seyan), line 1\n"
-              "missing.txt: cannot be read (missing, not a file, or not allowed)\n"
-              ".: cannot be read (missing, not a file, or not allowed)\n");
+              "missing.txt: no such file\n"
+              ".: a folder, not a file\n");
     EXPECT_EQ(check({"seyan.txt", "mage.txt"}).status, 0);
+}
+
+// The first `lines` lines of `bytes`.
+std::string first_lines(const std::string& bytes, int lines) {
+    std::size_t end = 0;
+    for (int k = 0; k < lines; ++k) end = bytes.find('\n', end) + 1;
+    return bytes.substr(0, end);
+}
+
+TEST_F(BuildFiles, CheckNamesWhatADamagedFileIs) {
+    // Dagger 2 on a fresh Warrior costs 21 experience, level 2.1407; a gear
+    // text changes no level, so every file below that loads shows that level.
+    test::sheet_after("new warr\nclick up 7\ngear 35 25\nmodel saved.txt\nclick save");
+    const std::string saved = test::read_bytes("saved.txt");
+    ASSERT_EQ(saved.substr(saved.size() - 4), "25\r\n");
+    std::string lf = saved;
+    for (std::size_t at; (at = lf.find('\r')) != std::string::npos;) lf.erase(at, 1);
+
+    test::write_bytes("cut.txt", saved.substr(0, saved.size() - 3));
+    const std::string twelve_rows = first_lines(saved, 4 + 2 * 12);
+    test::write_bytes("boundary.txt", twelve_rows);
+    test::write_bytes("boundary and cut.txt", twelve_rows.substr(0, twelve_rows.size() - 2));
+    test::write_bytes("bom.txt", "\xEF\xBB\xBF" + saved);
+    const std::string header = first_lines(saved, 4);
+    ASSERT_EQ(header, "warr\r\n0\r\n0\r\n 0 \r\n");
+    test::write_bytes("athlete.txt", "warr\r\n0\r\n0\r\n0\r\n" + saved.substr(header.size()));
+    test::write_bytes("leading zero.txt", header + "0" + saved.substr(header.size()));
+    test::write_bytes("lf.txt", lf);
+    test::write_bytes("commas.txt", "warr,0,0,0\r\n" + saved.substr(first_lines(saved, 4).size()));
+    test::write_bytes("\x1b[2Jterminal.txt", "\x1b]0;owned\x07warr\r\n0\r\n");
+    test::write_bytes("big.txt", std::string(20 * 1024 * 1024, '1'));
+
+    struct CheckCase {
+        const char* file;
+        const char* line;
+        int status;
+        int strict_status;
+    };
+    const CheckCase cases[] = {
+        {"saved.txt", "saved.txt: ok (Warrior, level 2.1407)\n", 0, 0},
+        {"boundary.txt", "boundary.txt: loads, but 12 of 36 rows (Warrior, level 2.1407)\n", 0, 1},
+        {"cut.txt", "cut.txt: loads, but the last line has no line end: its value may be cut (Warrior, level 2.1407)\n",
+         0, 1},
+        {"boundary and cut.txt",
+         "boundary and cut.txt: loads, but 12 of 36 rows; the last line has no line end: its value may be cut "
+         "(Warrior, level 2.1407)\n",
+         0, 1},
+        {"short.txt", "short.txt: loads, but 2 of 36 rows (Warrior, level 29.3594)\n", 0, 1},
+        {"bom.txt", "bom.txt: loads, but it starts with a byte-order mark (Warrior, level 2.1407)\n", 0, 1},
+        {"athlete.txt", "athlete.txt: loads, but line 4 reads '0' where Save writes ' 0 ' (Warrior, level 2.1407)\n", 0,
+         1},
+        {"leading zero.txt",
+         "leading zero.txt: loads, but line 5 reads '010' where Save writes '10' (Warrior, level 2.1407)\n", 0, 1},
+        {"lf.txt", "lf.txt: loads, but not every line ends in CR LF (Warrior, level 2.1407)\n", 0, 1},
+        {"commas.txt", "commas.txt: loads, but 73 lines, not 76 (Warrior, level 2.1407)\n", 0, 1},
+        {"\x1b[2Jterminal.txt",
+         "\\x1b[2Jterminal.txt: '\\x1b]0;owned\\x07warr' is not a class (warr, mage or seyan), line 1\n", 1, 1},
+        {"big.txt", "big.txt: larger than 16 MiB: not a character file\n", 1, 1},
+    };
+    for (const CheckCase& c : cases) {
+        for (const bool strict : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (strict ? " --strict" : ""));
+            const Run r = check(c.file, strict);
+            EXPECT_EQ(r.out, c.line);
+            EXPECT_EQ(r.status, strict ? c.strict_status : c.status);
+            EXPECT_TRUE(r.err.empty()) << r.err;
+        }
+    }
+}
+
+TEST_F(BuildFiles, CheckInJson) {
+    test::write_bytes("bom.txt", "\xEF\xBB\xBF" + test::read_bytes("warrior.txt"));
+    const Run r = capture([&](auto& out, auto& err) {
+        return cli::run_check({"warrior.txt", "bom.txt", "damaged.txt"}, cli::CheckOptions{false, cli::Format::json},
+                              out, err);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Json::parse(r.out), Json::parse(R"([
+        {"file": "warrior.txt", "verdict": "ok", "class": "warr", "level": 32.2974, "reasons": []},
+        {"file": "bom.txt", "verdict": "loads", "class": "warr", "level": 32.2974,
+         "reasons": ["it starts with a byte-order mark"]},
+        {"file": "damaged.txt", "verdict": "fails", "class": null, "level": null,
+         "reasons": ["the Hardcore field is not 0, 1 or 2, line 2"]}])"));
+}
+
+TEST_F(BuildFiles, CompareInJsonHasNothingOnTheSideOfARowTheClassCannotUse) {
+    const Run r = capture([&](auto& out, auto& err) {
+        return cli::run_compare("warrior.txt", "mage.txt", false, cli::Format::json, out, err);
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j["a"]["level"], 32.2974);
+    EXPECT_EQ(j["b"]["level"], 49.064);
+    EXPECT_EQ(j["b"]["class"], "mage");
+    std::map<int, Json> rows;
+    for (const Json& row : j["rows"]) rows[row["row"].get<int>()] = row;
+    EXPECT_TRUE(rows.at(2)["a"].is_null());  // a Warrior has no Mana
+    EXPECT_FALSE(rows.at(2)["b"].is_null());
+    EXPECT_TRUE(rows.at(9)["b"].is_null());  // a Mage no Sword
+    EXPECT_EQ(rows.at(9)["a"]["base"], 45);
+    EXPECT_EQ(rows.at(9)["a"]["gear"], 6);
+    EXPECT_EQ(rows.at(0)["a"]["base"], 50);  // both use Hitpoints
+    EXPECT_EQ(rows.at(0)["b"]["base"], 10);
 }
 
 TEST_F(BuildFiles, FilesThatDoNotLoadGiveOneLine) {
@@ -273,8 +382,8 @@ TEST_F(BuildFiles, FilesThatDoNotLoadGiveOneLine) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }
     }
-    EXPECT_EQ(report("damaged.txt").err, "Load Failed: File does not exist.\n");
-    EXPECT_EQ(compare("missing.txt", "warrior.txt", false).err, "missing.txt: Load Failed: File does not exist.\n");
+    EXPECT_EQ(report("damaged.txt").err, "quorvel-cli: damaged.txt: the Hardcore field is not 0, 1 or 2, line 2\n");
+    EXPECT_EQ(compare("missing.txt", "warrior.txt", false).err, "quorvel-cli: missing.txt: no such file\n");
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli_support.h"
 #include "convert.h"
 #include "explain.h"
-#include "load_build.h"
 #include "support/temp_folder.h"
 
 namespace quorvel {
@@ -42,8 +42,8 @@ protected:
 TEST_F(ExplainCommand, TermsAddUpToTheEngineInEveryRowOfTheFixtures) {
     for (const char* file : {"warrior.txt", "mage.txt", "seyan.txt"}) {
         SCOPED_TRACE(file);
-        const cli::Loaded loaded = cli::load_build(file);
-        ASSERT_TRUE(loaded.sheet) << loaded.message;
+        const cli::Build loaded = cli::load_build(file);
+        ASSERT_TRUE(loaded.sheet) << loaded.problem;
         const Sheet& s = *loaded.sheet;
         const explain::Explanation e = explain::explain(s);
         EXPECT_TRUE(e.agrees());
@@ -119,7 +119,7 @@ TEST_F(ExplainCommand, JsonHasTheSameTermsAsNumbers) {
 
 TEST_F(ExplainCommand, TermsThatDoNotAddUpAreNamedAndEndInStatus1) {
     // A caption the engine did not write stands for a fault in either.
-    cli::Loaded loaded = cli::load_build("warrior.txt");
+    cli::Build loaded = cli::load_build("warrior.txt");
     ASSERT_TRUE(loaded.sheet);
     loaded.sheet->rows[9].mods = "81";
     loaded.sheet->spd = "Speed: 70";
@@ -146,10 +146,10 @@ TEST_F(ExplainCommand, ABadRowIsAUsageErrorBeforeTheFileIsRead) {
     }
 }
 
-TEST_F(ExplainCommand, AFileThatDoesNotLoadIsNamedWithTheLoadMessage) {
+TEST_F(ExplainCommand, AFileThatDoesNotLoadSaysWhy) {
     const std::pair<const char*, const char*> cases[] = {
-        {"missing.txt", "quorvel-cli: missing.txt: Load Failed: File does not exist.\n"},
-        {"damaged.txt", "quorvel-cli: damaged.txt: Load Failed: File does not exist.\n"},
+        {"missing.txt", "quorvel-cli: missing.txt: no such file\n"},
+        {"damaged.txt", "quorvel-cli: damaged.txt: the Hardcore field is not 0, 1 or 2, line 2\n"},
     };
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file);

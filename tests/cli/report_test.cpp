@@ -38,16 +38,16 @@ TEST_F(Report, PrintsTheBuildOfASavedFile) {
     EXPECT_TRUE(err_.str().empty());
 }
 
-TEST_F(Report, FilesThatDoNotLoadGiveTheLoadMessage) {
+TEST_F(Report, FilesThatDoNotLoadSayWhy) {
     test::write_bytes("knight.txt", "knight\r\n0\r\n");
     test::write_bytes("short.txt", "seyan\r\n0\r\n");
     test::write_bytes("empty.txt", "");
     const std::pair<const char*, const char*> cases[] = {
-        {"missing.txt", "Load Failed: File does not exist.\n"},
-        {"empty.txt", "Load Failed: File does not exist.\n"},
-        {"short.txt", "Load Failed: File does not exist.\n"},
-        {"knight.txt", "Load Failed: Wrong character class or file type.\n"},
-        {".", "Load Failed: File does not exist.\n"},
+        {"missing.txt", "quorvel-cli: missing.txt: no such file\n"},
+        {"empty.txt", "quorvel-cli: empty.txt: the file is empty, line 1\n"},
+        {"short.txt", "quorvel-cli: short.txt: the file ends before the Maxing Bless field, line 3\n"},
+        {"knight.txt", "quorvel-cli: knight.txt: 'knight' is not a class (warr, mage or seyan), line 1\n"},
+        {".", "quorvel-cli: .: a folder, not a file\n"},
     };
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file);

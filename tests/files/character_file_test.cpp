@@ -77,6 +77,12 @@ TEST(ReadCharacterFile, AcceptsWhatSaveWritesAndReportsWhereItStops) {
         {"ends after a base text", header + "10\r\n", ReadStatus::failed, 6, 0},
         {"blank line after the last pair", good + "\r\n", ReadStatus::failed, 77, 36},
         {"a 37th pair", good + "1\r\n0\r\n", ReadStatus::failed, 77, 36},
+        {"byte-order mark before the tag", "\xEF\xBB\xBF" + good, ReadStatus::ok, 0, 36},
+        {"byte-order mark before the Hardcore field",
+         "warr\r\n\xEF\xBB\xBF"
+         "0\r\n0\r\n 0 \r\n",
+         ReadStatus::failed, 2, 0},
+        {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBFwarr\r\n", ReadStatus::wrong_class, 1, 0},
         {"comma inside a base text", header + "1,0\r\n" + good.substr(header.size() + 4), ReadStatus::failed, 76, 36},
     };
     for (const ReadCase& c : cases) {
@@ -94,6 +100,12 @@ TEST(ReadCharacterFile, AcceptsWhatSaveWritesAndReportsWhereItStops) {
     EXPECT_EQ(states.file.hc, 1);
     EXPECT_EQ(states.file.maxbless, 2);
     EXPECT_EQ(states.file.athl, -7.5);
+}
+
+TEST(FirstField, SkipsAByteOrderMarkBeforeTheTagOnly) {
+    EXPECT_EQ(first_field("\xEF\xBB\xBFseyan\r\n0\r\n"), "seyan");
+    EXPECT_EQ(first_field("\xEF\xBBseyan\r\n"), "\xEF\xBBseyan");  // a mark cut short is no mark
+    EXPECT_EQ(first_field("\xEF\xBB\xBF"), std::nullopt);
 }
 
 }  // namespace

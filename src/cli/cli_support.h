@@ -1,0 +1,71 @@
+#pragma once
+// What the subcommands of quorvel-cli share: the one shape of their messages,
+// reading a character file or standard input, and the final check of the
+// output. main.cpp states the conventions that go with them.
+
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sheet.h"
+
+namespace quorvel::cli {
+
+// The exit statuses of every subcommand.
+inline constexpr int kSuccess = 0;
+inline constexpr int kFailure = 1;
+inline constexpr int kUsageError = 2;
+
+// One line on `err`: "quorvel-cli: " and the text. The text should already be
+// escaped where it holds a file name or bytes of a file.
+void print_error(std::ostream& err, std::string_view text);
+
+// Bytes as they may safely go to a terminal: printable ASCII and valid UTF-8
+// stay, a backslash becomes "\\", tab, line feed and carriage return "\t", "\n"
+// and "\r", and every other control character or byte that is not UTF-8 (an
+// escape sequence's ESC among them) "\xHH".
+std::string escaped(std::string_view bytes);
+
+// A character file is a few hundred bytes; the reader takes no more than this.
+inline constexpr std::size_t kLargestFile = std::size_t{16} * 1024 * 1024;
+
+// "-" as a FILE argument names standard input.
+inline bool is_stdin(std::string_view file) { return file == "-"; }
+
+// The bytes of FILE, or of standard input for "-", read to the end: a pipe, a
+// FIFO or a process substitution works as well as a regular file. The name is
+// used as the bytes it is, UTF-8 or not.
+struct Input {
+    std::optional<std::string> bytes;
+    std::string problem;  // why there are none, e.g. "no such file"
+};
+Input read_input(const std::string& file);
+
+// What an errno value of a failed open or read means for the user, e.g.
+// "no such file" or "not allowed to read it".
+std::string error_text(int error);
+
+// A build loaded from FILE (or "-") into a fresh sheet of the class its first
+// field names, exactly as the Load command would load it. A file that does not
+// load gives no sheet and the reason with the line where the reader stopped,
+// e.g. "the Hardcore field is not 0, 1 or 2, line 2" (escaped, ready to show).
+struct Build {
+    std::optional<Sheet> sheet;
+    std::string problem;
+    std::string bytes;  // what was read, for a closer look (check)
+};
+Build load_build(const std::string& file);
+
+// The message of a file that did not load, for `err`:
+// "quorvel-cli: damaged.txt: the Hardcore field is not 0, 1 or 2, line 2".
+void print_load_failure(std::ostream& err, const std::string& file, const Build& build);
+
+// Flushes and closes standard output (std::cout and C's stdout). When any
+// write, the flush or the close failed (a full disk, /dev/full, a closed
+// descriptor) it says so in one line on std::cerr and gives kFailure;
+// otherwise `status`. Call it once, last, on every path that wrote to stdout.
+int finish_output(int status);
+
+}  // namespace quorvel::cli
