@@ -78,7 +78,7 @@ TEST(LevelCost, SingleLevelsAroundTheClassLimit) {
         {"warrior skill 116, Hardcore", ClassId::warr, 1, 7, 116, 172800},
         {"warrior skill 122, Hardcore", ClassId::warr, 1, 7, 122, 200037},   // Int(126^3 x 0.1)
         {"warrior skill 123, Hardcore", ClassId::warr, 1, 7, 123, 3204838},  // Int(127^3 x 0.1) + 3,000,000
-        {"warrior stat 116", ClassId::warr, 0, 6, 116, 6273526},             // Int(111^3 x 0.2) + 6,000,000
+        {"mage stat 116", ClassId::mage, 0, 6, 116, 6273526},                // Int(111^3 x 0.2) + 6,000,000
         {"seyan skill 101", ClassId::seyan, 0, 7, 101, 3154350},
         {"seyan skill 101, Hardcore", ClassId::seyan, 1, 7, 101, 154350},
         {"seyan skill 107, Hardcore", ClassId::seyan, 1, 7, 107, 182350},   // Int(111^3 x 4 / 30)
