@@ -12,8 +12,8 @@ Row& row_of(Sheet& s, int i) { return s.rows.at(static_cast<std::size_t>(i)); }
 // The window's focus lock keeps the buttons from reading a text being edited;
 // should one be unreadable anyway, it counts as the start value, as the
 // recalculation's repair would have made it.
-double base_value(Sheet& s, int i) {
-    return to_number(row_of(s, i).base).value_or(s.start[static_cast<std::size_t>(i)]);
+double base_value(const Sheet& s, int i) {
+    return to_number(s.rows.at(static_cast<std::size_t>(i)).base).value_or(s.start[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "derived.h"
 
 #include <array>
+#include <cassert>
 
 #include "convert.h"
 
@@ -55,18 +56,22 @@ constexpr std::array<SkillStats, kBonusRows - 7> kSkillStats{{
     {kWisdom, kIntuition, kStrength},    // 34 Immunity
 }};
 
-// Texts that get_mods reads have been made readable before it reads them, so the
-// fallback of 0 is never taken; it keeps a slip from turning into a crash.
 SkillStats skill_stats(int row) { return kSkillStats.at(static_cast<std::size_t>(row - 7)); }
 
-double number(const std::string& text) { return to_number(text).value_or(0.0); }
+// A text read here has already been made readable: the base texts at the start
+// of get_mods, the gear texts by the gear pass, the captions by get_mods itself.
+double number(const std::string& text) {
+    const auto value = to_number(text);
+    assert(value && "get_mods reads a text it has not made readable");
+    return value.value_or(0.0);
+}
 
 std::string& base_text(Sheet& s, int i) { return s.rows[static_cast<std::size_t>(i)].base; }
 std::string& gear_text(Sheet& s, int i) { return s.rows[static_cast<std::size_t>(i)].gear; }
 std::string& mods_text(Sheet& s, int i) { return s.rows[static_cast<std::size_t>(i)].mods; }
-double base(Sheet& s, int i) { return number(base_text(s, i)); }
-double gear(Sheet& s, int i) { return number(gear_text(s, i)); }
-double final_value(Sheet& s, int i) { return number(mods_text(s, i)); }
+double base(const Sheet& s, int i) { return number(s.rows[static_cast<std::size_t>(i)].base); }
+double gear(const Sheet& s, int i) { return number(s.rows[static_cast<std::size_t>(i)].gear); }
+double final_value(const Sheet& s, int i) { return number(s.rows[static_cast<std::size_t>(i)].mods); }
 std::int16_t& bonus(Sheet& s, int i) { return s.bonus[static_cast<std::size_t>(i)]; }
 void set_colour(Sheet& s, int i, TextColor c) { s.rows[static_cast<std::size_t>(i)].gear_color = c; }
 
@@ -172,7 +177,7 @@ void stat_colour_pass(Sheet& s) {
     }
 }
 
-double weapon_value(Sheet& s) {
+double weapon_value(const Sheet& s) {
     int weapon_row = 7;
     for (int j = 7; j <= 11; ++j) {
         if (int_part(final_value(s, weapon_row)) < int_part(final_value(s, j))) weapon_row = j;
@@ -199,13 +204,13 @@ double weapon_value(Sheet& s) {
     return value;
 }
 
-double speed(Sheet& s) {
+double speed(const Sheet& s) {
     double v = int_part((2 * final_value(s, kAgility) + final_value(s, kStrength)) / 5) + 3 * s.athl;
     if (s.rules().speed_skill_counts) v += int_part(final_value(s, kSpeedSkill) / 2);
     return v;
 }
 
-double armor_value(Sheet& s) {
+double armor_value(const Sheet& s) {
     if (s.rules().armor_from_spells) {
         double sum = 0;
         for (int i = 21; i <= 27; ++i) sum += int_part(final_value(s, i));

@@ -32,17 +32,21 @@ void add_level_cost(Sheet& sheet, double level, int row) {
 
 namespace {
 
-// Level by level, xp becomes Int(xp + raw) plus the surcharge. While xp is whole
-// and below 2^39 the sum is rounded by at most 2^-14, so a fraction of raw short
-// of 1 - 2^-12 cannot carry it to the next whole number: the step is then exactly
-// xp + Int(raw), and a cost of 2 or more keeps xp above 1. Such plain steps add
-// up in any order, so their costs are summed ahead; the few other levels (a raw
-// cost a hair below a whole number, as 4/30 gives) are stepped exactly in turn.
+// Level by level, xp becomes Int(xp + raw) plus the surcharge. With xp whole and
+// both xp and raw below 2^39, their sum is rounded by at most 2^-14, so a raw
+// whose fraction is short of 1 - 2^-12 cannot be carried to the next whole
+// number: the step is exactly xp + Int(raw); with an Int(raw) of 2 or more the
+// total never drops to 1 or less, so the step that zeroes such a total never
+// acts. Such plain steps add up in any order, so their costs are summed ahead (a
+// property test checks the sum against Updt, level by level). For the cost
+// multipliers of today every level up to kTableLevels is plain and the list of
+// other levels is empty; it is kept so that a multiplier whose raw cost lands a
+// hair below a whole number, or below 2, is stepped exactly instead of summed.
 constexpr double kExactBelow = 0x1p39;
 constexpr int kTableLevels = 1024;
 
 struct CostTable {
-    std::array<std::int64_t, kTableLevels + 1> prefix{};  // plain steps among the first c levels
+    std::array<std::int64_t, kTableLevels + 1> prefix{};  // Int(raw) of the plain levels among the first c, summed
     std::vector<int> special;                             // the other levels, ascending
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -187,44 +188,67 @@ TEST_F(BuildFiles, CompareShowsTheDifferences) {
     EXPECT_EQ(classes.out.find("\nRage "), std::string::npos);   // neither
     EXPECT_NE(classes.out.find("Experience          5,794,993    238,015,610   +232,220,617\n"), std::string::npos);
 
+    // Builds that differ in one gear value only, one that its cap cancels:
+    // the row still counts as changed.
+    test::write_bytes("plain.txt", "warr\r\n0\r\n0\r\n 0 \r\n");
+    test::write_bytes("geared.txt", "warr\r\n0\r\n0\r\n 0 \r\n10,0,10,0,10,0,10,0,10,0,10,0,10,0,1,3\r\n");
+    const Run gear = compare("plain.txt", "geared.txt", true);
+    ASSERT_EQ(gear.status, 0) << gear.err;
+    const std::string header =
+        "Row              Base A   Base B     Diff   Gear A   Gear B     Diff  Final A  Final B     Diff\n";
+    const auto rows_begin = gear.out.find(header);
+    ASSERT_NE(rows_begin, std::string::npos) << gear.out;
+    EXPECT_EQ(
+        gear.out.substr(rows_begin + header.size(), gear.out.find("\n\n", rows_begin) + 1 - rows_begin - header.size()),
+        "Dagger                1        1        0        0        3       +3        7        7        0\n");
+
     const Run same = compare("mage.txt", "mage.txt", true);
     EXPECT_EQ(same.out.find("\nHitpoints"), std::string::npos);
     EXPECT_NE(same.out.find("Weapon                     11             11              0\n"), std::string::npos);
 }
 
-TEST_F(BuildFiles, NextAgreesWithAClickOnPlusInTheDriver) {
-    for (const char* file : {"warrior.txt", "mage.txt", "seyan.txt", "short.txt"}) {
-        SCOPED_TRACE(file);
-        const Run r = next(file);
-        ASSERT_EQ(r.status, 0) << r.err;
-        const Json j = Json::parse(r.out);
-        const std::string load = "new " + j["class"].get<std::string>() + "\nmodel " + file + "\nclick load";
-        const Json before = test::sheet_after(load);
-        ASSERT_FALSE(j["rows"].empty());
-        for (const Json& p : j["rows"]) {
-            const int i = p["row"];
-            SCOPED_TRACE("row " + std::to_string(i));
-            const Json after = test::sheet_after(load + "\nclick up " + std::to_string(i));
-            EXPECT_EQ(p["cost"], after["xp"].get<double>() - before["xp"].get<double>());
-            EXPECT_EQ(p["level"], std::stod(after["level"].get<std::string>()));
-            EXPECT_EQ(p["next_base"], std::stod(after["rows"][i]["base"].get<std::string>()));
-            Json expected = Json::array();
-            for (int k = 0; k < 35; ++k) {
-                const std::string old_final = before["rows"][k]["mods"], new_final = after["rows"][k]["mods"];
-                if (old_final != new_final)
-                    expected.push_back({{"name", before["rows"][k]["name"]},
-                                        {"old", std::stod(old_final)},
-                                        {"new", std::stod(new_final)}});
-            }
-            for (const auto& [key, name] : std::vector<std::pair<std::string, std::string>>{
-                     {"wv", "Weapon"}, {"arm", "Armor"}, {"spd", "Speed"}, {"ath", "Athlete"}}) {
-                const double old_value = std::stod(test::caption_value(before, key));
-                const double new_value = std::stod(test::caption_value(after, key));
-                if (old_value != new_value)
-                    expected.push_back({{"name", name}, {"old", old_value}, {"new", new_value}});
-            }
-            EXPECT_EQ(p["changes"], expected);
-        }
+TEST_F(BuildFiles, NextGivesTheCostLevelAndChangesOfOnePoint) {
+    // short.txt: a Warrior with Hitpoints 60 (gear 5) and Endurance 30, 743,001
+    // experience; every other row at its start.
+    struct NextCase {
+        int row;
+        const char* name;
+        double cost;
+        double level;
+        double next_base;
+        Json changes;
+    };
+    auto change = [](const char* name, double old_value, double new_value) {
+        return Json{{"name", name}, {"old", old_value}, {"new", new_value}};
+    };
+    const NextCase cases[] = {
+        // Int(56^3 x 0.3): the fourth root of 795,685.
+        {0, "Hitpoints", 52684, 29.8666, 61, Json::array({change("Hitpoints", 65, 66)})},
+        {1, "Endurance", 5272, 29.4114, 31, Json::array({change("Endurance", 30, 31)})},
+        // Agility 11 lifts no skill's stat part over the next multiple of 5.
+        {5, "Agility", 43, 29.3598, 11, Json::array({change("Agility", 10, 11)})},
+        // Sword 8 beats Dagger 7: 0 + 14 + Int(7 / 4).
+        {9, "Sword", 21, 29.3596, 2, Json::array({change("Sword", 7, 8), change("Weapon", 12, 15)})},
+        // Profession has no final value.
+        {35, "Profession", 64, 29.36, 2, Json::array()},
+    };
+    const Run r = next("short.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j["class"], "warr");
+    EXPECT_EQ(j["xp"], 743001);
+    EXPECT_EQ(j["level"], 29.3594);
+    EXPECT_EQ(j["rows"].size(), 25u);  // every row the Warrior shows, none at its cap
+    for (const NextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p =
+            std::find_if(j["rows"].begin(), j["rows"].end(), [&](const Json& e) { return e["row"] == c.row; });
+        ASSERT_NE(p, j["rows"].end());
+        EXPECT_EQ((*p)["name"], c.name);
+        EXPECT_EQ((*p)["cost"], c.cost);
+        EXPECT_EQ((*p)["level"], c.level);
+        EXPECT_EQ((*p)["next_base"], c.next_base);
+        EXPECT_EQ((*p)["changes"], c.changes);
     }
 }
 

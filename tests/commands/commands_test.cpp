@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "commands.h"
+#include "recalc.h"
 #include "support/harness.h"
 
 namespace quorvel {
@@ -75,6 +77,43 @@ TEST(AthleteButtons, ClimbAndDescendTheLadder) {
     }
 }
 
+TEST(AthleteButtons, StepByThreeOffTheLadder) {
+    struct OffLadderCase {
+        const char* name;
+        double loaded;
+        bool up;  // "+" clicked, else "-"
+        double athl;
+        const char* speed;
+        bool up_visible;
+        bool down_visible;
+    };
+    // A Seyan'Du as created has the speed 9 before the athlete value's 3 x athl.
+    const OffLadderCase cases[] = {
+        {"- from 4 goes to 1, not 0", 4, false, 1, "Speed: 12", true, true},
+        {"+ from 4 goes to 7", 4, true, 7, "Speed: 30", true, true},
+        {"- from 31 goes to 28", 31, false, 28, "Speed: 93", true, true},
+        {"+ from -3 goes to 0 and hides -", -3, true, 0, "Speed: 9", true, false},
+        {"- from 7 goes to 4", 7, false, 4, "Speed: 21", true, true},
+    };
+    for (const OffLadderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As a load leaves it: "-" shown above 0, "+" below 30.
+        Sheet s = new_sheet(ClassId::seyan);
+        s.athl = c.loaded;
+        s.athdown_visible = c.loaded > 0;
+        s.athup_visible = c.loaded < 30;
+        if (c.up) {
+            athup_Click(s);
+        } else {
+            athdown_Click(s);
+        }
+        EXPECT_EQ(s.athl, c.athl);
+        EXPECT_EQ(s.spd, c.speed);
+        EXPECT_EQ(s.athup_visible, c.up_visible);
+        EXPECT_EQ(s.athdown_visible, c.down_visible);
+    }
+}
+
 TEST(Hardcore, RecostsEveryRowAgainstTheNewLimit) {
     const std::tuple<const char*, const char*, double> cases[] = {
         {"warrior skill at 116", "new warr\nbase 20 115\nclick calculate\ndump\nbase 20 116\nclick calculate", 3172800},
@@ -121,21 +160,31 @@ TEST(MaxingBless, RunsOnlyTheDerivedValues) {
 
 TEST(GearFill, WritesTheCapOfTheRow) {
     struct FillCase {
-        const char* tag;
+        ClassId id;
         int row;
         const char* base;
         const char* gear;
     };
     const FillCase cases[] = {
-        {"warr", 0, "115", "57"}, {"warr", 3, "10", "5"},   {"warr", 7, "1", "0"},     {"mage", 0, "115", "57"},
-        {"mage", 4, "10", "5"},   {"mage", 29, "1", "0"},   {"seyan", 0, "100", "72"}, {"seyan", 29, "40", "29"},
-        {"seyan", 3, "10", "7"},  {"warr", 7, "12.9", "6"}, {"seyan", 7, "-3", "-3"},
+        {ClassId::warr, 0, "115", "57"},
+        {ClassId::warr, 3, "10", "5"},
+        {ClassId::warr, 7, "1", "0"},
+        {ClassId::mage, 0, "115", "57"},
+        {ClassId::mage, 4, "10", "5"},
+        {ClassId::mage, 29, "1", "0"},
+        {ClassId::seyan, 0, "100", "72"},
+        {ClassId::seyan, 29, "40", "29"},
+        {ClassId::seyan, 3, "10", "7"},
+        {ClassId::warr, 7, "12.9", "6"},
+        {ClassId::seyan, 7, "-3", "-3"},
+        {ClassId::seyan, 7, "11.9", "7"},  // Int(11 x 0.725), not Int(11.9 x 0.725) = 8
     };
     for (const FillCase& c : cases) {
-        SCOPED_TRACE(std::string(c.tag) + " base " + c.base);
-        const std::string row = std::to_string(c.row);
-        const Json s = sheet_after(std::string("new ") + c.tag + "\nbase " + row + " " + c.base + "\ndblclick " + row);
-        EXPECT_EQ(s["rows"][c.row]["gear"], c.gear);
+        SCOPED_TRACE(std::string(class_rules(c.id).tag) + " row " + std::to_string(c.row) + " base " + c.base);
+        Sheet s = new_sheet(c.id);
+        s.rows[static_cast<std::size_t>(c.row)].base = c.base;
+        mods_DblClick(s, c.row);
+        EXPECT_EQ(s.rows[static_cast<std::size_t>(c.row)].gear, c.gear);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Builds a sheet from a few typed rows, the way a player would before pressing
-// Update; athlete value and Maxing Bless are set directly until their buttons exist.
+// Update; the athlete value and the Maxing Bless tick are put on the sheet as a
+// loaded file leaves them, without going through their buttons.
 
 #include <string>
 #include <vector>

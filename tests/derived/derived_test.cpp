@@ -42,6 +42,21 @@ TEST(GetMods, StatBonusesAndTotalsOfTheWorkedBuilds) {
         {"seyan fresh",
          Build{ClassId::seyan, {}},
          {{3, 1, "11", false}, {4, 1, "11", false}, {5, 1, "11", false}, {6, 1, "11", false}}},
+        // Own Bless value 1 + Int(300 / 5) = 61, cut to 1 + 15 = 16: a bless bonus of 4.
+        {"mage, own Bless value cut below base 8",
+         Build{ClassId::mage, {{21, "1"}, {3, "100"}, {4, "100"}}},
+         {{3, 4, "104", false}, {4, 4, "104", false}, {5, 4, "14", false}, {6, 4, "14", false}}},
+        // 10 + Int(600 / 5) = 130, cut to 3 x 10 = 30: a bless bonus of 7, 5 on a base-10 stat.
+        {"mage, own Bless value cut from base 8",
+         Build{ClassId::mage, {{21, "10"}, {3, "200"}, {4, "200"}}},
+         {{3, 7, "207", false}, {4, 7, "207", false}, {5, 5, "15", false}, {6, 5, "15", false}}},
+        {"seyan, own Bless value cut below base 8",
+         Build{ClassId::seyan, {{21, "1"}, {3, "100"}, {4, "100"}}},
+         {{3, 4, "104", false}, {4, 4, "104", false}, {5, 4, "14", false}, {6, 4, "14", false}}},
+        // Seyan'Du: 7 reaches the cap Int(7.25) of a base-10 stat, which turns it red.
+        {"seyan, own Bless value cut from base 8",
+         Build{ClassId::seyan, {{21, "10"}, {3, "200"}, {4, "200"}}},
+         {{3, 7, "207", false}, {4, 7, "207", false}, {5, 7, "17", true}, {6, 7, "17", true}}},
     };
     for (const auto& [name, build, expects] : cases) {
         SCOPED_TRACE(name);
@@ -53,6 +68,8 @@ TEST(GetMods, StatBonusesAndTotalsOfTheWorkedBuilds) {
             EXPECT_EQ(row(s, e.row).gear_color == TextColor::red, e.red);
         }
     }
+    EXPECT_EQ(make(Build{ClassId::mage, {{21, "1"}, {3, "100"}, {4, "100"}}}).bless, 16);
+    EXPECT_EQ(make(Build{ClassId::seyan, {{21, "10"}, {3, "200"}, {4, "200"}}}).bless, 30);
     EXPECT_EQ(make(kMageStats).bless, 116);
     EXPECT_EQ(make(kMageStats).bonus[kBlessRow], 10);
     EXPECT_EQ(make(mage_ticked).bless, 1000);
@@ -154,21 +171,26 @@ TEST(GetMods, WarriorBlessIsZeroUnlessTicked) {
 TEST(GetMods, MageStatGearIsRedExactlyWhenBothHalvesAreFull) {
     struct ColourCase {
         const char* name;
+        const char* base;
         const char* gear;
         const char* gear35;
         const char* final_value;
         bool red;
     };
-    // Agility at base 20, Maxing Bless ticked: the bless half is always 10.
+    // Agility, Maxing Bless ticked: the bless half is always Int(base / 2).
     const ColourCase cases[] = {
-        {"full gear half", "10", "0", "40", true},
-        {"gear one short", "9", "0", "39", false},
-        {"one over through gear(35)", "10", "1", "41", false},
-        {"the 20 from gear(35) and bless", "0", "10", "40", true},
+        {"full gear half", "20", "10", "0", "40", true},
+        {"gear one short", "20", "9", "0", "39", false},
+        {"one over through gear(35)", "20", "10", "1", "41", false},
+        {"the 20 from gear(35) and bless", "20", "0", "10", "40", true},
+        // An odd base: each half is Int(21 / 2) = 10, so full is 41, not 42.
+        {"odd base, both halves full", "21", "10", "0", "41", true},
+        {"odd base, gear one short", "21", "9", "0", "40", false},
+        {"odd base, one over through gear(35)", "21", "10", "1", "42", false},
     };
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Sheet s = make(Build{ClassId::mage, {{5, "20", c.gear}}, c.gear35, 0, true});
+        const Sheet s = make(Build{ClassId::mage, {{5, c.base, c.gear}}, c.gear35, 0, true});
         EXPECT_EQ(row(s, 5).mods, c.final_value);
         EXPECT_EQ(row(s, 5).gear_color == TextColor::red, c.red);
     }

@@ -26,6 +26,10 @@ Build fighter(const char* body_control_base, const char* hand_base, const char* 
 TEST(Summary, WorkedExamples) {
     Build mage_hands{ClassId::mage, {{5, "40"}, {6, "40"}, {8, "40"}}};
     Build seyan_hands{ClassId::seyan, {{5, "88"}, {6, "81"}, {8, "100"}, {19, "166"}, {20, "66"}, {13, "60"}}, "0", 12};
+    // Own Bless value 106 gives every stat 15, every spell 100 + Int(45 / 5) = 109:
+    // Int(2.188 x 763) = 1669 (2.19 would give 1670).
+    Build mage_spells{ClassId::mage, {}};
+    for (int i = 21; i <= 27; ++i) mage_spells.rows.push_back({i, "100"});
     const SummaryCase cases[] = {
         {"warrior as created", Build{ClassId::warr, {}}, "Weapon: 12", "Speed: 9", "Armor: 16"},
         {"mage as created", Build{ClassId::mage, {}}, "Weapon: 11", "Speed: 6", "Armor: 5.35"},
@@ -37,6 +41,7 @@ TEST(Summary, WorkedExamples) {
         {"armor skill 150", fighter("84", "60", "150"), "Weapon: 84", "Speed: 69", "Armor: 162"},
         {"mage hand to hand", mage_hands, "Weapon: 40", "Speed: 24", "Armor: 5.35"},
         {"seyan hand to hand, athlete 12", seyan_hands, "Weapon: 140", "Speed: 139", "Armor: 124.5"},
+        {"mage spells at 100", mage_spells, "Weapon: 11", "Speed: 9", "Armor: 83.45"},
     };
     for (const SummaryCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include "commands.h"
 #include "convert.h"
 #include "experience.h"
 #include "recalc.h"
@@ -12,67 +13,84 @@ namespace {
 using test::Json;
 using test::sheet_after;
 
-double xp_with(const std::string& tag, int row, int base) {
-    return sheet_after("new " + tag + "\nbase " + std::to_string(row) + " " + std::to_string(base) +
-                       "\nclick calculate")["xp"]
-        .get<double>();
-}
-
 struct CostCase {
     const char* name;
-    const char* tag;
+    ClassId id;
+    std::int16_t hc;
     int row;
-    int from;
-    int to;
-    double experience;
+    int to;  // raised from the row's start
+    double xp;
 };
 
-TEST(LevelCost, ExperienceOfLevelsThroughTheDriver) {
-    constexpr int skill = 7, stat = 3, hitpoints = 0;
+TEST(LevelCost, ExperienceOfARowRaisedFromItsStart) {
+    constexpr int skill = 7, other_skill = 20, stat = 3, hitpoints = 0;
     const CostCase cases[] = {
-        {"warrior skill 1 -> 2", "warr", skill, 1, 2, 21},
-        {"mage skill 1 -> 2", "mage", skill, 1, 2, 21},
-        {"seyan skill 1 -> 2", "seyan", skill, 1, 2, 28},
-        {"warrior stat 10 -> 11", "warr", stat, 10, 11, 43},
-        {"seyan stat 10 -> 11", "seyan", stat, 10, 11, 57},
-        {"mage hitpoints 10 -> 11", "mage", hitpoints, 10, 11, 64},
-        {"seyan hitpoints 10 -> 11", "seyan", hitpoints, 10, 11, 86},
-        {"warrior skill 1 -> 10", "warr", skill, 1, 10, 1076},
-        {"seyan skill 1 -> 10", "seyan", skill, 1, 10, 1435},
-        {"mage skill 1 -> 50", "mage", skill, 1, 50, 220478},
-        {"seyan skill 1 -> 50", "seyan", skill, 1, 50, 293977},
-        {"warrior skill 1 -> 100", "warr", skill, 1, 100, 2981093},
-        {"seyan skill 1 -> 100", "seyan", skill, 1, 100, 3974803},
-        {"warrior stat 10 -> 100", "warr", stat, 10, 100, 4158639},
-        {"warrior skill 115 -> 116, surcharged", "warr", 20, 115, 116, 3172800},
-        {"warrior skill 114 -> 115, not surcharged", "warr", 20, 114, 115, 168515},  // Int(119^3 x 0.1)
-        {"mage stat 115 -> 116, surcharged", "mage", 6, 115, 116, 6273526},
-        {"seyan skill 100 -> 101, surcharged", "seyan", 29, 100, 101, 3154350},
+        {"warrior skill 1 -> 2", ClassId::warr, 0, skill, 2, 21},
+        {"mage skill 1 -> 2", ClassId::mage, 0, skill, 2, 21},
+        {"seyan skill 1 -> 2", ClassId::seyan, 0, skill, 2, 28},
+        {"warrior stat 10 -> 11", ClassId::warr, 0, stat, 11, 43},
+        {"seyan stat 10 -> 11", ClassId::seyan, 0, stat, 11, 57},
+        {"mage hitpoints 10 -> 11", ClassId::mage, 0, hitpoints, 11, 64},
+        {"seyan hitpoints 10 -> 11", ClassId::seyan, 0, hitpoints, 11, 86},
+        {"warrior skill 1 -> 10", ClassId::warr, 0, skill, 10, 1076},
+        {"seyan skill 1 -> 10", ClassId::seyan, 0, skill, 10, 1435},
+        {"mage skill 1 -> 50", ClassId::mage, 0, skill, 50, 220478},
+        {"seyan skill 1 -> 50", ClassId::seyan, 0, skill, 50, 293977},
+        {"warrior skill 1 -> 100", ClassId::warr, 0, skill, 100, 2981093},
+        {"seyan skill 1 -> 100", ClassId::seyan, 0, skill, 100, 3974803},
+        {"warrior stat 10 -> 100", ClassId::warr, 0, stat, 100, 4158639},
+        // Up to the class limit no level carries the surcharge; each level above it
+        // adds factor x 3,000,000 to its cost.
+        {"warrior skill 1 -> 115", ClassId::warr, 0, other_skill, 115, 5097886},
+        {"warrior skill 1 -> 116", ClassId::warr, 0, other_skill, 116, 8270686},  // + 172,800 + 3,000,000
+        {"warrior skill 1 -> 116, Hardcore", ClassId::warr, 1, other_skill, 116, 5270686},
+        {"warrior skill 1 -> 122, Hardcore", ClassId::warr, 1, other_skill, 122, 6401523},
+        {"warrior skill 1 -> 123, Hardcore", ClassId::warr, 1, other_skill, 123, 9606361},  // + 204,838 + 3,000,000
+        {"warrior skill 1 -> 129, greyed Hardcore", ClassId::warr, 2, other_skill, 129, 7940512},
+        {"warrior skill 1 -> 130, greyed Hardcore", ClassId::warr, 2, other_skill, 130, 11181122},
+        {"mage stat 10 -> 116", ClassId::mage, 0, 6, 116, 13727644},    // + 273,526 + 6,000,000
+        {"seyan skill 1 -> 101", ClassId::seyan, 0, 29, 101, 7129153},  // + 154,350 + 3,000,000
+        {"seyan skill 1 -> 101, Hardcore", ClassId::seyan, 1, 29, 101, 4129153},
+        {"seyan skill 1 -> 108, Hardcore", ClassId::seyan, 1, 29, 108, 8339064},  // + 187,323 + 3,000,000
     };
     for (const CostCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const double before = c.from == (c.row <= 6 ? 10 : 1) ? 0 : xp_with(c.tag, c.row, c.from);
-        EXPECT_EQ(xp_with(c.tag, c.row, c.to) - before, c.experience);
+        Sheet s = new_sheet(c.id);
+        set_hc_state(s, c.hc);
+        s.rows[static_cast<std::size_t>(c.row)].base = std::to_string(c.to);
+        calculate_Click(s);
+        EXPECT_EQ(s.xp, c.xp);
     }
 }
 
-TEST(LevelCost, HardcoreMovesTheSurchargeThreshold) {
-    // Counted on the C++ interface: the driver's Hardcore box comes with the commands.
-    auto single_level = [](ClassId id, std::int16_t hc, int row, double level) {
-        Sheet s = new_sheet(id);
-        s.hc = hc;
-        return int_part(raw_level_cost(s, row, level)) + level_surcharge(s, row, level);
+TEST(LevelCost, SingleLevelsAroundTheClassLimit) {
+    struct LevelCase {
+        const char* name;
+        ClassId id;
+        std::int16_t hc;
+        int row;
+        double level;
+        double cost;
     };
-    EXPECT_EQ(single_level(ClassId::warr, 0, 7, 116), 3172800);
-    EXPECT_EQ(single_level(ClassId::warr, 1, 7, 116), 172800);
-    EXPECT_EQ(single_level(ClassId::seyan, 1, 7, 101), 154350);
-    EXPECT_EQ(single_level(ClassId::warr, 0, 7, 115), int_part(raw_level_cost(new_sheet(ClassId::warr), 7, 115)));
-    EXPECT_GT(single_level(ClassId::warr, 1, 7, 123), 3000000);
-    EXPECT_LT(single_level(ClassId::warr, 1, 7, 122), 3000000);
-    EXPECT_GT(single_level(ClassId::seyan, 1, 7, 108), 3000000);
-    EXPECT_LT(single_level(ClassId::seyan, 1, 7, 107), 3000000);
-    // Profession's highest level, 100, is never above a class limit.
-    EXPECT_EQ(level_surcharge(new_sheet(ClassId::seyan), kProfession, 100), 0);
+    const LevelCase cases[] = {
+        {"warrior skill 115", ClassId::warr, 0, 7, 115, 168515},  // Int(119^3 x 0.1)
+        {"warrior skill 116", ClassId::warr, 0, 7, 116, 3172800},
+        {"warrior skill 116, Hardcore", ClassId::warr, 1, 7, 116, 172800},
+        {"warrior skill 122, Hardcore", ClassId::warr, 1, 7, 122, 200037},   // Int(126^3 x 0.1)
+        {"warrior skill 123, Hardcore", ClassId::warr, 1, 7, 123, 3204838},  // Int(127^3 x 0.1) + 3,000,000
+        {"mage stat 116", ClassId::mage, 0, 6, 116, 6273526},                // Int(111^3 x 0.2) + 6,000,000
+        {"seyan skill 101", ClassId::seyan, 0, 7, 101, 3154350},
+        {"seyan skill 101, Hardcore", ClassId::seyan, 1, 7, 101, 154350},
+        {"seyan skill 107, Hardcore", ClassId::seyan, 1, 7, 107, 182350},   // Int(111^3 x 4 / 30)
+        {"seyan skill 108, Hardcore", ClassId::seyan, 1, 7, 108, 3187323},  // Int(112^3 x 4 / 30) + 3,000,000
+        {"seyan profession 100, its highest level", ClassId::seyan, 0, kProfession, 100, 449945},  // Int(104^3 x 0.4)
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s = new_sheet(c.id);
+        set_hc_state(s, c.hc);
+        EXPECT_EQ(int_part(raw_level_cost(s, c.row, c.level)) + level_surcharge(s, c.row, c.level), c.cost);
+    }
     EXPECT_EQ(raw_level_cost(new_sheet(ClassId::warr), 0, 11), 64.80000000000001);
 }
 

@@ -3,7 +3,14 @@
 
 #include <sys/stat.h>
 
+#include <map>
+#include <optional>
+#include <string_view>
+
 #include "character_file.h"
+#include "commands.h"
+#include "file_commands.h"
+#include "recalc.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
 #include "untouched.h"
@@ -212,6 +219,64 @@ TEST_F(SaveLoad, BlanksAroundProfessionsBaseAreDroppedByTheReader) {
     const Json loaded = sheet_after("new warr\nmodel p.txt\nclick load");
     EXPECT_EQ(loaded["rows"][35]["base"], "40");
     EXPECT_EQ(loaded["xp"], saved["xp"]);
+}
+
+// The Load command on bytes held in memory, for tests that call it directly.
+struct MemoryFiles : FileAccess {
+    std::map<std::string, std::string> files;
+    std::optional<std::string> read(const std::string& name) override {
+        const auto f = files.find(name);
+        if (f == files.end()) return std::nullopt;
+        return f->second;
+    }
+    bool write(const std::string& name, std::string_view bytes) override {
+        files[name] = std::string(bytes);
+        return true;
+    }
+};
+
+struct SilentPrompter : Prompter {
+    std::vector<std::string> told;
+    bool ask_ok_cancel(std::string_view, std::string_view) override { return true; }
+    void tell(std::string_view title, std::string_view text) override {
+        told.push_back(std::string(title) + ": " + std::string(text));
+    }
+};
+
+TEST(LoadCommand, AthleteButtonsAfterALoadedAthleteValue) {
+    struct AthleteCase {
+        const char* name;
+        double before;  // the sheet's athlete value, reached with its buttons
+        const char* line;
+        double athl;
+        bool up_visible;
+        bool down_visible;
+    };
+    // Load shows "-" above 0 and "+" below 30; the recalculation hides "-" only at
+    // exactly 0 and "+" only at exactly 30. Neither hides a button otherwise.
+    const AthleteCase cases[] = {
+        {"-3 over 6 keeps the shown -", 6, " -3 ", -3, true, true},
+        {"-3 over 0 leaves - hidden", 0, " -3 ", -3, true, false},
+        {"4 over 0 shows -", 0, " 4 ", 4, true, true},
+        {"0 over 6 hides -", 6, " 0 ", 0, true, false},
+        {"30 over 6 hides +", 6, " 30 ", 30, false, true},
+        {"31 over 30 leaves + hidden", 30, " 31 ", 31, false, true},
+    };
+    for (const AthleteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s = new_sheet(ClassId::mage);
+        for (double a = 0; a < c.before; a = a == 0 ? 6 : a + 3) athup_Click(s);
+        ASSERT_EQ(s.athl, c.before);
+        MemoryFiles files;
+        files.files["a.txt"] = std::string("mage\r\n0\r\n0\r\n") + c.line + "\r\n";
+        SilentPrompter prompter;
+        set_model_text(s, "a.txt");
+        load_Click(s, prompter, files);
+        EXPECT_TRUE(prompter.told.empty());
+        EXPECT_EQ(s.athl, c.athl);
+        EXPECT_EQ(s.athup_visible, c.up_visible);
+        EXPECT_EQ(s.athdown_visible, c.down_visible);
+    }
 }
 
 rc::Gen<std::string> row_index() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "commands.h"
 #include "recalc.h"
 #include "support/harness.h"
 
@@ -95,20 +96,26 @@ TEST(CalculateClick, ATypedTextIsNotCountedUntilTheRecalculation) {
 }
 
 TEST(CalculateClick, PoolsFollowTheHardcoreLimit) {
-    const std::tuple<ClassId, std::int16_t, const char*> cases[] = {
-        {ClassId::warr, 1, "122"},
-        {ClassId::mage, 1, "122"},
-        {ClassId::seyan, 1, "107"},
-        {ClassId::seyan, 2, "114"},
+    struct PoolCase {
+        ClassId id;
+        std::int16_t hc;
+        std::int16_t cap;
+        const char* base;
     };
-    for (const auto& [id, hc, expected] : cases) {
-        SCOPED_TRACE(expected);
-        Sheet s = new_sheet(id);
-        s.hc = hc;
-        for (int i = 0; i <= 2; ++i) s.cap[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(s.class_limit());
+    const PoolCase cases[] = {
+        {ClassId::warr, 1, 122, "122"},  {ClassId::mage, 1, 122, "122"}, {ClassId::seyan, 1, 107, "107"},
+        {ClassId::seyan, 2, 114, "114"}, {ClassId::warr, 0, 115, "115"},
+    };
+    for (const PoolCase& c : cases) {
+        SCOPED_TRACE(std::string(class_rules(c.id).tag) + " Hardcore " + std::to_string(c.hc));
+        Sheet s = new_sheet(c.id);
         s.rows[0].base = "600";
-        calculate_Click(s);
-        EXPECT_EQ(s.rows[0].base, expected);
+        // The Hardcore box's own handler sets the caps and recalculates.
+        set_hc_state(s, c.hc);
+        if (c.hc == 0) calculate_Click(s);
+        for (std::size_t i = 0; i <= 2; ++i) EXPECT_EQ(s.cap[i], c.cap) << "row " << i;
+        EXPECT_EQ(s.cap[3], 500);
+        EXPECT_EQ(s.rows[0].base, c.base);
         EXPECT_FALSE(s.rows[0].up_visible);
     }
 }
@@ -121,7 +128,9 @@ TEST(CalculateClick, ReenablesLockedButtonsAndHidesAthleteButtonsAtTheEnds) {
     EXPECT_TRUE(s.rows[5].up_enabled);
     EXPECT_TRUE(s.rows[5].down_enabled);
 
-    const std::tuple<double, bool, bool> athlete[] = {{0, true, false}, {30, false, true}, {12, true, true}};
+    // Only exactly 0 and exactly 30 hide a button; a file can load a value off the ladder.
+    const std::tuple<double, bool, bool> athlete[] = {{0, true, false}, {30, false, true}, {12, true, true},
+                                                      {-3, true, true}, {4, true, true},   {33, true, true}};
     for (const auto& [athl, up, down] : athlete) {
         SCOPED_TRACE(athl);
         s.athl = athl;

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "convert.h"
 
@@ -59,6 +60,19 @@ TEST(ToNumber, AcceptsTheNumberFormsAndNothingElse) {
         {"12,5", {}},
         {"\n12", {}},
         {"1_000", {}},
+        // Whole numbers of 16 to 21 digits: beyond 2^53 they read as the nearest
+        // double, and beyond 2^64 they must not wrap around.
+        {"1234567890123456", 1234567890123456.0},
+        {"9999999999999999", 10000000000000000.0},
+        {"-999999999999999", -999999999999999.0},
+        {"12345678901234567", 12345678901234568.0},
+        {"123456789012345678", 123456789012345680.0},
+        {"1234567890123456789", 1234567890123456768.0},
+        {"12345678901234567890", 12345678901234567168.0},
+        {"18446744073709551616", 18446744073709551616.0},
+        {"99999999999999999999", 100000000000000000000.0},
+        {"-99999999999999999999", -100000000000000000000.0},
+        {"123456789012345678901", 123456789012345683968.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("text '") + c.text + "'");
@@ -70,21 +84,28 @@ TEST(ToNumber, AcceptsTheNumberFormsAndNothingElse) {
     }
 }
 
+// Puts the process's locale back however the test ends.
+struct LocaleGuard {
+    std::string before = std::setlocale(LC_ALL, nullptr);
+    ~LocaleGuard() { std::setlocale(LC_ALL, before.c_str()); }
+};
+
 TEST(ToNumber, IgnoresTheLocale) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"};
+    // Only a locale whose decimal point is not "." can show that it is ignored.
+    const LocaleGuard guard;
     const char* chosen = nullptr;
-    for (const char* n : names) {
-        if (std::setlocale(LC_ALL, n)) {
+    for (const char* n : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (std::setlocale(LC_ALL, n) && std::string(std::localeconv()->decimal_point) == ",") {
             chosen = n;
             break;
         }
     }
-    if (!chosen) GTEST_SKIP() << "no other locale installed on this machine";
+    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed (scripts/setup.sh generates de_DE.UTF-8)";
+    SCOPED_TRACE(chosen);
     EXPECT_EQ(to_number("1.5"), 1.5);
     EXPECT_FALSE(to_number("1,5"));
     EXPECT_EQ(to_text(1.5), "1.5");
     EXPECT_EQ(group_thousands(1234567), "1,234,567");
-    std::setlocale(LC_ALL, "C");
 }
 
 TEST(ToText, WritesPlainDigitsOrTheShortestForm) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "recalc.h"
 #include "rules.h"
 #include "support/harness.h"
@@ -121,18 +123,73 @@ TEST(Catalogue, ClassLimitFollowsTheHardcoreStateByItsNumber) {
     EXPECT_FALSE(class_from_tag("Warr"));
 }
 
+struct HiddenRows {
+    ClassId id;
+    std::vector<int> rows;
+};
+
+// Written out, not taken from the rules tables the code walks.
+const HiddenRows kHidden[] = {
+    {ClassId::warr, {2, 11, 21, 22, 23, 24, 25, 26, 27, 28, 33}},
+    {ClassId::mage, {9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 32}},
+    {ClassId::seyan, {11, 12, 28}},
+};
+
+bool in(const std::vector<int>& rows, int i) { return std::find(rows.begin(), rows.end(), i) != rows.end(); }
+
+void expect_all_six_hidden(const Row& r) {
+    EXPECT_FALSE(r.shown);
+    EXPECT_FALSE(r.gear_shown);
+    EXPECT_FALSE(r.up_visible);
+    EXPECT_FALSE(r.up_enabled);
+    EXPECT_FALSE(r.down_visible);
+    EXPECT_FALSE(r.down_enabled);
+}
+
 TEST(RaceSet, HidesOnlyTheClassRowsAndNeverShowsAnything) {
-    for (ClassId id : kAllClasses) {
-        SCOPED_TRACE(std::string(class_rules(id).tag));
-        Sheet s(id);
+    for (const HiddenRows& c : kHidden) {
+        SCOPED_TRACE(std::string(class_rules(c.id).tag));
+        for (int i = 0; i < kRows; ++i) EXPECT_EQ(is_hidden_row(c.id, i), in(c.rows, i)) << "row " << i;
+
+        Sheet s(c.id);
         race(s, 13);
-        EXPECT_FALSE(s.rows[13].shown);
-        EXPECT_FALSE(s.rows[13].up_visible);
-        EXPECT_FALSE(s.rows[13].down_enabled);
+        expect_all_six_hidden(s.rows[13]);
         race_set(s);
         for (int i = 0; i < kRows; ++i) {
-            if (i == 13) continue;
-            EXPECT_EQ(s.rows[static_cast<std::size_t>(i)].shown, !is_hidden_row(id, i)) << "row " << i;
+            SCOPED_TRACE("row " + std::to_string(i));
+            const Row& r = s.rows[static_cast<std::size_t>(i)];
+            if (i == 13 || in(c.rows, i)) {
+                expect_all_six_hidden(r);
+            } else {
+                EXPECT_TRUE(r.shown);
+                EXPECT_TRUE(r.up_visible);
+                EXPECT_TRUE(r.up_enabled);
+            }
+        }
+    }
+}
+
+TEST(RaceSet, ARecalculationNeverShowsAHiddenRowsControls) {
+    // At the start (only "+" would show), in between (both), at the cap (only "-"),
+    // and repaired from a text that is not a number.
+    for (const char* base : {"1", "10", "60", "600", "abc"}) {
+        for (const HiddenRows& c : kHidden) {
+            SCOPED_TRACE(std::string(class_rules(c.id).tag) + ", every base " + base);
+            Sheet s = new_sheet(c.id);
+            for (Row& r : s.rows) r.base = base;
+            calculate_Click(s);
+            for (int i = 0; i < kRows; ++i) {
+                SCOPED_TRACE("row " + std::to_string(i));
+                const Row& r = s.rows[static_cast<std::size_t>(i)];
+                if (in(c.rows, i)) {
+                    expect_all_six_hidden(r);
+                } else {
+                    EXPECT_TRUE(r.shown);
+                    EXPECT_EQ(r.gear_shown, i != 13);
+                    EXPECT_TRUE(r.up_enabled);
+                    EXPECT_TRUE(r.down_enabled);
+                }
+            }
         }
     }
 }

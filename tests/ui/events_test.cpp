@@ -47,6 +47,7 @@ private slots:
     void cancelled_save_changes_nothing();
     void failed_save_empties_the_name();
     void load_of_another_class();
+    void greyed_ticks_from_a_file();
 
 private:
     QWidget* w() { return window_.get(); }
@@ -214,6 +215,29 @@ void EventsTest::load_of_another_class() {
     QCOMPARE(answer.seen[0].text, QStringLiteral("Wrong character class or file type."));
     QCOMPARE(answer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(text("wv"), QStringLiteral("Weapon: 12"));
+}
+
+void EventsTest::greyed_ticks_from_a_file() {
+    // "2" in both tick fields greys both boxes; the greyed Hardcore counts 2.
+    quorvel::test::write_bytes("grey.txt", "warr\r\n2\r\n2\r\n 0 \r\n200\r\n0\r\n");
+    type_into(control<QLineEdit>(w(), "model"), QStringLiteral("grey.txt"));
+    {
+        BoxAnswerer none({});
+        click(QStringLiteral("load"));
+        QVERIFY(none.seen.empty());
+    }
+    for (const char* name : {"hc", "maxbless"}) {
+        auto* box = control<QCheckBox>(w(), name);
+        QVERIFY2(box->isTristate(), name);
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+    }
+    QCOMPARE(control<QLineEdit>(w(), "base", 0)->text(), QStringLiteral("129"));  // 115 + 14
+    QCOMPARE(window_->sheet().hc, 2);
+    QCOMPARE(window_->sheet().maxbless, 2);
+    // A click ticks a greyed box.
+    click_box("hc");
+    QCOMPARE(control<QCheckBox>(w(), "hc")->checkState(), Qt::Checked);
+    QCOMPARE(control<QLineEdit>(w(), "base", 0)->text(), QStringLiteral("122"));
 }
 
 int main(int argc, char** argv) {

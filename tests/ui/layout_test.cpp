@@ -1,6 +1,7 @@
 // Every control of the three sheet windows against the layout tables: place,
 // size, caption and what a player sees when the window first opens.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -145,8 +146,13 @@ void LayoutTest::window() {
     QCOMPARE(w.windowType(), Qt::Tool);  // no task-bar button
     QVERIFY(!w.windowIcon().isNull());
     QCOMPARE(w.autoFillBackground(), id == ClassId::seyan);
-    if (id == ClassId::seyan)
-        QVERIFY(w.palette().color(QPalette::Window) != SheetWindow(ClassId::warr).palette().color(QPalette::Window));
+    // The colour of an active window border on the classic desktop (RGB 180, 180, 180);
+    // the other two keep the dialog colour of the style.
+    if (id == ClassId::seyan) {
+        QCOMPARE(w.palette().color(QPalette::Window), QColor(180, 180, 180));
+    } else {
+        QCOMPARE(w.palette().color(QPalette::Window), QApplication::palette(&w).color(QPalette::Window));
+    }
 }
 
 void LayoutTest::rows() {

@@ -43,6 +43,7 @@ class LifecycleTest : public QObject {
 private slots:
     void menu_window();
     void class_button_toggles_and_keeps_the_sheet();
+    void moved_sheet_keeps_its_place();
     void closed_sheet_comes_back_fresh_and_centred();
     void two_sheets_side_by_side();
     void quit_ends_the_program_with_sheets_shown_and_hidden();
@@ -94,6 +95,22 @@ void LifecycleTest::class_button_toggles_and_keeps_the_sheet() {
     QVERIFY(warr->isVisible());
     QCOMPARE(control<QLineEdit>(warr, "base_7")->text(), QStringLiteral("2"));
     QCOMPARE(warr->pos(), where);
+}
+
+void LifecycleTest::moved_sheet_keeps_its_place() {
+    MenuWindow menu;
+    menu.show();
+    click(&menu, "Command4");
+    SheetWindow* mage = menu.sheet_window(ClassId::mage);
+    QVERIFY(mage && mage->isVisible());
+    const QPoint moved = mage->pos() + QPoint(-37, 23);
+    mage->move(moved);
+    QCOMPARE(mage->pos(), moved);
+    click(&menu, "Command4");
+    QVERIFY(!mage->isVisible());
+    click(&menu, "Command4");
+    QVERIFY(mage->isVisible());
+    QCOMPARE(mage->pos(), moved);  // not centred again
 }
 
 void LifecycleTest::closed_sheet_comes_back_fresh_and_centred() {
