@@ -115,7 +115,9 @@ void row_pass(Sheet& s) {
 }
 
 void bless_value(Sheet& s, const Stats& st) {
-    if (s.bless == 1000) return;
+    // 1000 stands for the tick, but an own Bless value can come out at 1000 too
+    // and must not then stay as if Maxing Bless were ticked.
+    if (s.bless == 1000 && s.maxbless == 1) return;
     if (!s.rules().bless_from_row) {
         s.bless = 0;
         return;

@@ -161,6 +161,19 @@ TEST(GetMods, ANegativeBlessGearLowersTheStats) {
     for (int k = 3; k <= 6; ++k) EXPECT_EQ(row(s, k).mods, "6") << k;
 }
 
+TEST(GetMods, AnOwnBlessValueOf1000IsNotTakenForMaxingBless) {
+    // Own Bless value min(300 + Int((1500 + 1010 + 1010) / 5), 900) + 100 = 1000,
+    // the figure that stands for the tick; with the Bless gear at 50 it is 950
+    // and the Wisdom at 500 gets Int(950 / 4) = 237 instead of 250.
+    Sheet s = make(Build{ClassId::mage, {{21, "300", "100"}, {3, "500"}}, "1000"});
+    EXPECT_EQ(s.bless, 1000);
+    EXPECT_EQ(row(s, 3).mods, "1750");
+    s.rows[21].gear = "50";
+    calculate_Click(s);
+    EXPECT_EQ(s.bless, 950);
+    EXPECT_EQ(row(s, 3).mods, "1737");
+}
+
 TEST(GetMods, WarriorBlessIsZeroUnlessTicked) {
     Sheet s = new_sheet(ClassId::warr);
     s.bless = 999;
