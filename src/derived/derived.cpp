@@ -8,14 +8,6 @@
 namespace quorvel {
 namespace {
 
-constexpr int kWisdom = 3;
-constexpr int kIntuition = 4;
-constexpr int kAgility = 5;
-constexpr int kStrength = 6;
-constexpr int kHandToHand = 8;
-constexpr int kBodyControl = 19;
-constexpr int kSpeedSkill = 20;
-
 // The three stat rows whose totals make up a skill's stat part (rows 7..34).
 struct SkillStats {
     int a, b, c;

@@ -10,14 +10,6 @@
 namespace quorvel::explain {
 namespace {
 
-constexpr int kWisdom = 3;
-constexpr int kIntuition = 4;
-constexpr int kAgility = 5;
-constexpr int kStrength = 6;
-constexpr int kHandToHand = 8;
-constexpr int kBodyControl = 19;
-constexpr int kSpeedSkill = 20;
-
 // Every figure is recomputed with the engine's own operations in the engine's
 // own order, captions read back where the engine reads them back, so that the
 // comparison with the captions is exact rather than nearly so.

@@ -16,6 +16,14 @@ inline constexpr int kBonusRows = 35;  // rows 0..34 have a final value and a bo
 inline constexpr int kProfession = 35;
 inline constexpr int kArmorSkill = 13;
 inline constexpr int kBlessRow = 21;
+// Rows that the derived values name on their own.
+inline constexpr int kWisdom = 3;
+inline constexpr int kIntuition = 4;
+inline constexpr int kAgility = 5;
+inline constexpr int kStrength = 6;
+inline constexpr int kHandToHand = 8;
+inline constexpr int kBodyControl = 19;
+inline constexpr int kSpeedSkill = 20;
 
 enum class ClassId { warr, mage, seyan };
 inline constexpr std::array<ClassId, 3> kAllClasses{ClassId::warr, ClassId::mage, ClassId::seyan};
