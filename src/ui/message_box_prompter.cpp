@@ -27,8 +27,8 @@ int show_box(QWidget* parent, std::string_view title, std::string_view text, QMe
     // The box sizes itself by its text; a short text leaves the window manager
     // too little room for the title, and it cuts it.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(box_width_for_title(box.windowTitle()), 0, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+        grid->addItem(new QSpacerItem(box_width_for_title(box.windowTitle()), 0, QSizePolicy::Fixed), grid->rowCount(),
+                      0, 1, grid->columnCount());
     const int answer = box.exec();
 
     // Some window managers (openbox) hand the focus to the main window when the

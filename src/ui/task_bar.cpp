@@ -1,8 +1,8 @@
 #include "task_bar.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #if defined(QUORVEL_HAVE_XCB) && QT_CONFIG(xcb)
 #define QUORVEL_X11 1
@@ -80,8 +80,10 @@ void keep_off_task_bar(QWidget* window) {
     // Qt marks a Qt::Tool window only as a utility window, which some window
     // managers (IceWM) still give a task-bar button; the desktop standard's
     // skip states are what every one of them honours.
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        xcb_connection_t* c = x11->connection();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    // The offscreen platform answers too, without a connection.
+    if (xcb_connection_t* c =
+            x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr) {
         add_states(c, static_cast<xcb_window_t>(window->winId()),
                    {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")});
         return;
