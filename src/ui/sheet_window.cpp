@@ -175,8 +175,8 @@ void SheetWindow::build_rows() {
         connect(w.gear, &QLineEdit::textEdited, this,
                 [this, i](const QString& t) { sheet_.rows[static_cast<std::size_t>(i)].gear = t.toStdString(); });
         // Enter (either key) in a box presses Update; the focus stays in the box.
-        connect(w.base, &QLineEdit::returnPressed, this, &SheetWindow::update_Click);
-        connect(w.gear, &QLineEdit::returnPressed, this, &SheetWindow::update_Click);
+        connect(w.base, &QLineEdit::returnPressed, this, &SheetWindow::press_update);
+        connect(w.gear, &QLineEdit::returnPressed, this, &SheetWindow::press_update);
     }
     label2_ = make_label(this, QStringLiteral("total + to each stat from cw,dw,lw"));
     place(label2_, "Label2", twips_rect(2880, row_top(id, kProfession), 2535, 255));
@@ -221,14 +221,14 @@ void SheetWindow::build_panel() {
             [this] { run([&] { set_maxbless_state(sheet_, state_after_click(sheet_.maxbless)); }); });
     connect(athup_, &QPushButton::clicked, this, [this] { run([&] { athup_Click(sheet_); }); });
     connect(athdown_, &QPushButton::clicked, this, [this] { run([&] { athdown_Click(sheet_); }); });
-    connect(calculate_, &QPushButton::clicked, this, &SheetWindow::update_Click);
+    connect(calculate_, &QPushButton::clicked, this, &SheetWindow::press_update);
     connect(save_, &QPushButton::clicked, this, [this] { run([&] { save_Click(sheet_, prompter_); }); });
     connect(load_, &QPushButton::clicked, this, [this] { run([&] { load_Click(sheet_, prompter_); }); });
     connect(model_, &QLineEdit::textEdited, this,
             [this](const QString& t) { run([&] { set_model_text(sheet_, t.toStdString()); }); });
 }
 
-void SheetWindow::update_Click() {
+void SheetWindow::press_update() {
     run([&] { calculate_Click(sheet_); });
 }
 

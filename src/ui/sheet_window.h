@@ -53,7 +53,7 @@ private:
         refresh();
     }
     int row_of(QObject* widget) const;
-    void update_Click();
+    void press_update();
     QPoint centred_frame_position(const QMargins& frame) const;
 
     Sheet sheet_;
