@@ -48,6 +48,10 @@ screen=$3
 dialogs=${4:-}
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 export QT_QPA_PLATFORM=xcb
+# Under AddressSanitizer: libxkbcommon-x11 (Qt's keyboard set-up on X11) calls
+# strndup on a counted buffer without a terminating NUL, which the strict string
+# checks report before our code runs.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 
 failures=0
 fail() {
@@ -295,5 +299,13 @@ for scale in ${SCALES[$screen]}; do
     stop_program
 done
 
-[ $failures -eq 0 ] && echo "passed on $screen" || echo "$failures failure(s) on $screen"
+if grep -q -E 'Sanitizer|runtime error' "$scratch/quorvel.log" 2>/dev/null; then
+    fail "the program reported a sanitizer error"
+fi
+if [ $failures -eq 0 ]; then
+    echo "passed on $screen"
+else
+    echo "$failures failure(s) on $screen; the program's output:"
+    tail -n 40 "$scratch/quorvel.log" 2>/dev/null
+fi
 [ $failures -eq 0 ]
