@@ -169,13 +169,13 @@ type_model() {
 # Answers a box: waits for it, checks its width, presses the key.
 answer() {
     local title=$1 key=$2
-    poll is_active "$title" || { fail "$case: no '$title' box (active: '$(active_name)')"; return 1; }
+    poll is_active "$title" || { fail "$what: no '$title' box (active: '$(active_name)')"; return 1; }
     check_box_width "$title"
     xdotool key "$key"
 }
 
 back_on_sheet() {
-    poll is_active Warrior || { fail "$case: after '$1' the active window is '$(active_name)', not the sheet"; return 1; }
+    poll is_active Warrior || { fail "$what: after '$1' the active window is '$(active_name)', not the sheet"; return 1; }
 }
 
 # A Mage file, for the wrong class.
@@ -196,12 +196,12 @@ DIALOG_CASES=(
 )
 
 run_dialog_cases() {
-    local row name button boxes file_check after entry title key bytes
+    local row name button boxes file_check after entry bytes entries
     mage_file >"$scratch/mage.txt"
     open_sheet Warrior || return
     for row in "${DIALOG_CASES[@]}"; do
-        IFS='|' read -r case name button boxes file_check after <<<"$row"
-        poll is_active Warrior || { fail "$case: the sheet is not active at the start"; continue; }
+        IFS='|' read -r what name button boxes file_check after <<<"$row"
+        poll is_active Warrior || { fail "$what: the sheet is not active at the start"; continue; }
         type_model "$name"
         if [ "$button" = save ]; then click_at "$sheet" $SAVE; else click_at "$sheet" $LOAD; fi
         IFS=',' read -r -a entries <<<"$boxes"
@@ -222,14 +222,14 @@ run_dialog_cases() {
             answer "Load Failed" Return || continue
         fi
         back_on_sheet "the Space" || continue
-        has_visible Warrior || fail "$case: the Space hid the sheet"
+        has_visible Warrior || fail "$what: the Space hid the sheet"
         # The box after the Space came after the command had ended: its file is final.
         case $file_check in
-            "no "*) [ ! -e "$scratch/${file_check#no }" ] || fail "$case: ${file_check#no } was written" ;;
+            "no "*) [ ! -e "$scratch/${file_check#no }" ] || fail "$what: ${file_check#no } was written" ;;
             none) ;;
             *)
                 bytes=$(stat -c %s "$scratch/${file_check% *}" 2>/dev/null)
-                [ "$bytes" = "${file_check#* }" ] || fail "$case: ${file_check% *} holds '${bytes}' bytes"
+                [ "$bytes" = "${file_check#* }" ] || fail "$what: ${file_check% *} holds '${bytes}' bytes"
                 ;;
         esac
     done
@@ -243,7 +243,7 @@ run_dialog_cases() {
     xprop -id "$menu" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "the main window is kept off the task bar"
 
     # Moved, hidden and shown again: where it was, still off the task bar.
-    local before after_show
+    local before
     xdotool windowmove "$sheet" 40 60
     moved() { [ "$(frame_of "$sheet" | cut -d' ' -f1-2)" != "$1" ]; }
     poll moved "$(frame_of "$sheet" | cut -d' ' -f1-2)"
