@@ -9,6 +9,8 @@ QUORVEL_PACKAGES=(
   nlohmann-json3-dev libcli11-dev
   clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
   xvfb xauth
+  libxcb1-dev
+  openbox xdotool x11-utils imagemagick fonts-dejavu-core
   fonts-liberation dpkg-dev
   help2man librsvg2-bin
   lintian appstream desktop-file-utils

@@ -1,8 +1,10 @@
 #include <QApplication>
+#include <QToolTip>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include "layout.h"
 #include "menu_window.h"
 
 namespace {
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
+    // Tool tips in the face of the windows they explain, like the message boxes.
+    QToolTip::setFont(quorvel::ui::window_font());
     quorvel::ui::MenuWindow menu;
     menu.show();
     return QApplication::exec();

@@ -61,21 +61,16 @@ SheetWindow* MenuWindow::sheet_window(ClassId id) const { return sheets_[slot(id
 
 void MenuWindow::toggle(ClassId id) {
     QPointer<SheetWindow>& sheet = sheets_[slot(id)];
-    const bool created = !sheet;
-    if (created) sheet = new SheetWindow(id);
+    if (!sheet) {
+        sheet = new SheetWindow(id);
+        // It centres itself on the screen of the menu when first shown.
+        sheet->setScreen(screen());
+    }
     if (sheet->isVisible()) {
         sheet->hide();
         return;
     }
     sheet->show();
-    if (created) {
-        // Centred when first shown after being created, frame included (known
-        // only once shown); after that it stays where the user puts it.
-        const QRect screen = (this->screen() ? this->screen() : QApplication::primaryScreen())->availableGeometry();
-        QRect frame = sheet->frameGeometry();
-        frame.moveCenter(screen.center());
-        sheet->move(frame.topLeft());
-    }
     sheet->raise();
     sheet->activateWindow();
 }

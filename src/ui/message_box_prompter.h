@@ -7,7 +7,9 @@
 
 namespace quorvel::ui {
 
-// The core's questions and messages as modal message boxes without an icon.
+// The core's questions and messages as modal message boxes without an icon, in
+// the sheet windows' font, wide enough for their title; when a box closes, the
+// sheet that asked is the active window again, its focus where it was.
 class MessageBoxPrompter : public Prompter {
 public:
     explicit MessageBoxPrompter(QWidget* parent) : parent_(parent) {}
@@ -17,5 +19,8 @@ public:
 private:
     QPointer<QWidget> parent_;
 };
+
+// How wide a box must be for the window manager to show its whole title.
+int box_width_for_title(const QString& title);
 
 }  // namespace quorvel::ui

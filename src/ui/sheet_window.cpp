@@ -1,13 +1,17 @@
 #include "sheet_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QToolTip>
+#include <QWindow>
 
 #include "commands.h"
 #include "experience.h"
@@ -15,6 +19,7 @@
 #include "layout.h"
 #include "recalc.h"
 #include "save_load.h"
+#include "task_bar.h"
 
 namespace quorvel::ui {
 namespace {
@@ -169,6 +174,9 @@ void SheetWindow::build_rows() {
                 [this, i](const QString& t) { sheet_.rows[static_cast<std::size_t>(i)].base = t.toStdString(); });
         connect(w.gear, &QLineEdit::textEdited, this,
                 [this, i](const QString& t) { sheet_.rows[static_cast<std::size_t>(i)].gear = t.toStdString(); });
+        // Enter (either key) in a box presses Update; the focus stays in the box.
+        connect(w.base, &QLineEdit::returnPressed, this, &SheetWindow::press_update);
+        connect(w.gear, &QLineEdit::returnPressed, this, &SheetWindow::press_update);
     }
     label2_ = make_label(this, QStringLiteral("total + to each stat from cw,dw,lw"));
     place(label2_, "Label2", twips_rect(2880, row_top(id, kProfession), 2535, 255));
@@ -213,11 +221,15 @@ void SheetWindow::build_panel() {
             [this] { run([&] { set_maxbless_state(sheet_, state_after_click(sheet_.maxbless)); }); });
     connect(athup_, &QPushButton::clicked, this, [this] { run([&] { athup_Click(sheet_); }); });
     connect(athdown_, &QPushButton::clicked, this, [this] { run([&] { athdown_Click(sheet_); }); });
-    connect(calculate_, &QPushButton::clicked, this, [this] { run([&] { calculate_Click(sheet_); }); });
+    connect(calculate_, &QPushButton::clicked, this, &SheetWindow::press_update);
     connect(save_, &QPushButton::clicked, this, [this] { run([&] { save_Click(sheet_, prompter_); }); });
     connect(load_, &QPushButton::clicked, this, [this] { run([&] { load_Click(sheet_, prompter_); }); });
     connect(model_, &QLineEdit::textEdited, this,
             [this](const QString& t) { run([&] { set_model_text(sheet_, t.toStdString()); }); });
+}
+
+void SheetWindow::press_update() {
+    run([&] { calculate_Click(sheet_); });
 }
 
 int SheetWindow::row_of(QObject* widget) const {
@@ -252,6 +264,81 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == w.base && type == QEvent::FocusIn) run([&] { base_GotFocus(sheet_, i); });
     return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+QMargins frame_margins(const QWidget* w) {
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+// The frame that the window manager will draw is known only once it has drawn
+// one; until then the frame of a window already on screen is the best guess.
+QMargins frame_of_a_shown_window(const QWidget* self) {
+    QMargins guess;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == self || !w->isVisible() || w->windowType() == Qt::ToolTip) continue;
+        const QMargins m = frame_margins(w);
+        if (m.isNull()) continue;
+        if (qobject_cast<SheetWindow*>(w)) return m;  // the same kind of window: the same frame
+        guess = m;
+    }
+    return guess;
+}
+
+// Centred on one axis, or at the start of the area where the frame is longer
+// than the area: the title bar and its close box stay within reach.
+int frame_start(int area_start, int area_length, int frame_length) {
+    return frame_length > area_length ? area_start : area_start + (area_length - frame_length) / 2;
+}
+
+}  // namespace
+
+QPoint SheetWindow::centred_frame_position(const QMargins& frame) const {
+    const QRect area = screen()->availableGeometry();
+    const QSize outer = size().grownBy(frame);
+    return QPoint(frame_start(area.left(), area.width(), outer.width()),
+                  frame_start(area.top(), area.height(), outer.height()));
+}
+
+void SheetWindow::setVisible(bool visible) {
+    if (visible && !shown_before_) {
+        shown_before_ = true;
+        guessed_frame_ = frame_of_a_shown_window(this);
+        awaiting_frame_ = true;
+        const QPoint frame_top_left = centred_frame_position(guessed_frame_);
+        if (testAttribute(Qt::WA_WState_Created)) {
+            // The client area's place: the window manager puts its frame around it.
+            move(frame_top_left + QPoint(guessed_frame_.left(), guessed_frame_.top()));
+        } else {
+            // Before the native window exists a move places the frame's corner,
+            // which the window manager keeps where it is when it adds the frame.
+            move(frame_top_left);
+        }
+    }
+    QWidget::setVisible(visible);
+}
+
+void SheetWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Before the window is mapped: the window manager reads the request on mapping.
+    if (!event->spontaneous()) keep_off_task_bar(this);
+}
+
+void SheetWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!awaiting_frame_) return;
+    const QMargins frame = frame_margins(this);
+    if (frame.isNull()) return;  // no frame yet, or a window manager that draws none
+    awaiting_frame_ = false;
+    if (frame != guessed_frame_) move(centred_frame_position(frame));  // the frame is known: move() places it
+}
+
+void SheetWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) awaiting_frame_ = false;
 }
 
 void SheetWindow::refresh() {

@@ -3,6 +3,7 @@
 // calls one core handler, then refresh() brings the widgets up to date from the
 // sheet without raising any handler again.
 
+#include <QMargins>
 #include <QWidget>
 #include <array>
 
@@ -29,6 +30,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void setVisible(bool visible) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct RowWidgets {
@@ -48,6 +53,8 @@ private:
         refresh();
     }
     int row_of(QObject* widget) const;
+    void press_update();
+    QPoint centred_frame_position(const QMargins& frame) const;
 
     Sheet sheet_;
     std::array<RowWidgets, kRows> rows_{};
@@ -68,6 +75,10 @@ private:
     QPushButton* athup_ = nullptr;
     QLabel* label2_ = nullptr;
     MessageBoxPrompter prompter_;
+    bool shown_before_ = false;
+    // Centred with a guessed frame, waiting for the window manager's own.
+    bool awaiting_frame_ = false;
+    QMargins guessed_frame_;
 };
 
 // The text colour that a gear box shows for the sheet's colour flag.

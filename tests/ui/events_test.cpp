@@ -1,7 +1,9 @@
 // A sheet window used with the mouse and keyboard: every event reaches its
 // handler, and the widgets show what the sheet then holds.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include <QToolTip>
 #include <memory>
 
+#include "menu_window.h"
 #include "sheet_window.h"
 #include "support/temp_folder.h"
 #include "ui_support.h"
@@ -19,6 +22,7 @@ using quorvel::test::BoxAnswerer;
 using quorvel::test::control;
 using quorvel::test::hover;
 using quorvel::test::type_into;
+using quorvel::ui::MenuWindow;
 using quorvel::ui::SheetWindow;
 
 class EventsTest : public QObject {
@@ -48,6 +52,11 @@ private slots:
     void failed_save_empties_the_name();
     void load_of_another_class();
     void greyed_ticks_from_a_file();
+    void enter_in_a_box_presses_update_data();
+    void enter_in_a_box_presses_update();
+    void message_boxes_data();
+    void message_boxes();
+    void focus_comes_back_after_a_box();
 
 private:
     QWidget* w() { return window_.get(); }
@@ -238,6 +247,121 @@ void EventsTest::greyed_ticks_from_a_file() {
     click_box("hc");
     QCOMPARE(control<QCheckBox>(w(), "hc")->checkState(), Qt::Checked);
     QCOMPARE(control<QLineEdit>(w(), "base", 0)->text(), QStringLiteral("122"));
+}
+
+void EventsTest::enter_in_a_box_presses_update_data() {
+    QTest::addColumn<QString>("before");  // a base box typed into and updated first, as "row=text"
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("final_value");
+    QTest::addColumn<QString>("level");
+
+    QTest::newRow("base Dagger 2, Return") << QString() << "base_7"
+                                           << "2" << int(Qt::Key_Return) << 0 << 7 << "8"
+                                           << "2.1407";
+    QTest::newRow("base Dagger 2, keypad Enter") << QString() << "base_7"
+                                                 << "2" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 7 << "8"
+                                                 << "2.1407";
+    QTest::newRow("gear Wisdom 20 on base 40, Return") << "3=40"
+                                                       << "gear_3"
+                                                       << "20" << int(Qt::Key_Return) << 0 << 3 << "60" << QString();
+    QTest::newRow("gear Wisdom 20 on base 40, keypad Enter")
+        << "3=40"
+        << "gear_3"
+        << "20" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 3 << "60" << QString();
+}
+
+void EventsTest::enter_in_a_box_presses_update() {
+    QFETCH(QString, before);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, row);
+    QFETCH(QString, final_value);
+    QFETCH(QString, level);
+
+    // The same typing on a twin sheet, ended by a click on Update.
+    SheetWindow twin(ClassId::warr);
+    twin.show();
+    for (QWidget* window : {static_cast<QWidget*>(&twin), w()}) {
+        if (before.isEmpty()) continue;
+        const QStringList b = before.split(QLatin1Char('='));
+        type_into(control<QLineEdit>(window, "base", b[0].toInt()), b[1]);
+        QTest::mouseClick(control(window, "calculate"), Qt::LeftButton);
+    }
+    type_into(control<QLineEdit>(&twin, box), typed);
+    QTest::mouseClick(control(&twin, "calculate"), Qt::LeftButton);
+
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
+    auto* edit = control<QLineEdit>(w(), box);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QVERIFY(edit->hasFocus());
+    // The focus lock holds the row's buttons until the recalculation.
+    QCOMPARE(control(w(), "up", row)->isEnabled(), !box.startsWith(QLatin1String("base")));
+    type_into(edit, typed);
+    QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(control<QLabel>(w(), "mods", row)->text(), final_value);
+    if (!level.isNull()) QCOMPARE(text("level"), level);
+    QVERIFY(control(w(), "up", row)->isEnabled());
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(QString::fromStdString(quorvel::test::window_dump(w()).dump()),
+             QString::fromStdString(quorvel::test::window_dump(&twin).dump()));
+}
+
+void EventsTest::message_boxes_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Confirm Save") << "b.txt"
+                                  << "save" << 1 << "Confirm Save";
+    QTest::newRow("Save Failed") << "no such folder/b.txt"
+                                 << "save" << 2 << "Save Failed";
+    QTest::newRow("Load Failed") << "missing.txt"
+                                 << "load" << 1 << "Load Failed";
+}
+
+void EventsTest::message_boxes() {
+    QFETCH(QString, model);
+    QFETCH(QString, button);
+    QFETCH(int, boxes);
+    QFETCH(QString, title);
+    type_into(control<QLineEdit>(w(), "model"), model);
+    BoxAnswerer answer(std::deque<QMessageBox::StandardButton>(static_cast<std::size_t>(boxes), QMessageBox::Ok));
+    click(button);
+    QVERIFY(answer.done());
+    const quorvel::test::BoxSeen& box = answer.seen.back();
+    QCOMPARE(box.title, title);
+    QVERIFY(!box.button_icons);
+    QCOMPARE(box.font.families().value(0), QStringLiteral("Arial"));
+    QCOMPARE(box.font.pointSize(), 8);
+    // Room for the title in a wide bold face of 12 points, as window managers
+    // draw titles, and for four title-bar buttons of 24 pixels.
+    QFont title_font(QStringLiteral("DejaVu Sans"), 12, QFont::Bold);
+    const int needed = QFontMetrics(title_font).horizontalAdvance(title) + 4 * 24;
+    QVERIFY2(box.width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(box.width).arg(needed)));
+}
+
+void EventsTest::focus_comes_back_after_a_box() {
+    MenuWindow menu;  // another window that could take the activation
+    menu.show();
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
+    auto* model = control<QLineEdit>(w(), "model");
+    type_into(model, QStringLiteral("missing.txt"));
+    model->setFocus(Qt::OtherFocusReason);
+    BoxAnswerer answer({QMessageBox::Ok});
+    control<QPushButton>(w(), "load")->click();  // from code: the focus stays in the name box
+    QVERIFY(answer.done());
+    QCOMPARE(answer.seen.size(), 1u);
+    QTRY_COMPARE(QApplication::activeWindow(), w());
+    QCOMPARE(QApplication::focusWidget(), model);
 }
 
 int main(int argc, char** argv) {

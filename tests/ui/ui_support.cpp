@@ -111,7 +111,10 @@ BoxAnswerer::BoxAnswerer(std::deque<QMessageBox::StandardButton> answers) : answ
 void BoxAnswerer::poll() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || answers_.empty()) return;
-    seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+    bool button_icons = false;
+    for (const QAbstractButton* b : box->buttons()) button_icons = button_icons || !b->icon().isNull();
+    seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->width(), box->font(),
+                    button_icons});
     QAbstractButton* button = box->button(answers_.front());
     answers_.pop_front();
     if (button) {

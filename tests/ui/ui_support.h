@@ -47,6 +47,9 @@ struct BoxSeen {
     QString text;
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
+    int width;
+    QFont font;
+    bool button_icons;  // any of its buttons carries a picture
 };
 
 // Answers the next modal message boxes with the given buttons, in order, and

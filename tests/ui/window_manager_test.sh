@@ -1,0 +1,311 @@
+#!/usr/bin/env bash
+# The real program under a real window manager (Xvfb and openbox), driven with
+# xdotool as a player drives it: after every message box the sheet is the
+# active window again and takes the next key; boxes show their whole title;
+# sheets stay out of the task bar; a new sheet's frame is centred within the
+# available area, or starts at its top-left where it cannot fit.
+#
+# Usage: window_manager_test.sh QUORVEL_PROGRAM
+# Exit status 0 passed, 1 failed, 77 skipped (no X server or window manager).
+set -u
+
+readonly SKIP=77
+readonly ME=$(readlink -f "$0")
+
+skip() {
+    echo "SKIPPED: $*"
+    exit $SKIP
+}
+
+if [ "${1:-}" != "--inside" ]; then
+    [ $# -eq 1 ] || { echo "usage: $0 QUORVEL_PROGRAM" >&2; exit 2; }
+    program=$(readlink -f "$1")
+    [ -x "$program" ] || { echo "no program at $1" >&2; exit 2; }
+    for tool in xvfb-run Xvfb openbox xdotool xprop xwininfo convert timeout; do
+        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh installs it)"
+    done
+    [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf ] || skip "the DejaVu fonts are not installed"
+    timeout 20 xvfb-run -a true >/dev/null 2>&1 || skip "no X server can be started here (xvfb-run fails)"
+
+    status=0
+    # The dialog cases on the first screen, then the placement table on each.
+    first=dialogs
+    for screen in 1280x1024 1024x768 800x600; do
+        timeout 120 xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" "$ME" --inside "$program" "$screen" "$first"
+        code=$?
+        [ $code -eq $SKIP ] && exit $SKIP
+        [ $code -ne 0 ] && status=1
+        first=
+    done
+    [ $status -eq 0 ] && echo "all window-manager checks passed"
+    exit $status
+fi
+
+# From here on inside the X server: $2 the program, $3 the screen size, $4
+# "dialogs" when the message-box cases run on this screen too.
+program=$2
+screen=$3
+dialogs=${4:-}
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+export QT_QPA_PLATFORM=xcb
+# Under AddressSanitizer: libxkbcommon-x11 (Qt's keyboard set-up on X11) calls
+# strndup on a counted buffer without a terminating NUL, which the strict string
+# checks report before our code runs.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+
+failures=0
+fail() {
+    echo "FAIL [$screen]: $*"
+    failures=$((failures + 1))
+}
+
+scratch=$(mktemp -d)
+pids=()
+finish() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$scratch"
+}
+trap finish EXIT
+
+# Every wait is a bounded poll: 50 tries 0.1 s apart.
+poll() {
+    local i
+    for i in $(seq 50); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+active_name() { timeout 5 xdotool getactivewindow getwindowname 2>/dev/null; }
+is_active() { [ "$(active_name)" = "$1" ]; }
+visible_window() { timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+has_visible() { [ -n "$(visible_window "$1")" ]; }
+
+# The frame as x y width height, from the client's place and the frame extents.
+frame_of() {
+    local info x y w h extents l r t b
+    info=$(xwininfo -id "$1") || return 1
+    x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+    w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+    [ -n "$extents" ] || return 1
+    read -r l r t b <<<"$extents"
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b)) $t"
+}
+
+# The window manager: openbox with a strip at the top that windows keep off,
+# as a task bar would, and a known title font.
+cat >"$scratch/rc.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <margins><top>24</top><bottom>0</bottom><left>0</left><right>0</right></margins>
+  <theme>
+    <titleLayout>NLIMC</titleLayout>
+    <font place="ActiveWindow"><name>DejaVu Sans</name><size>10</size><weight>Bold</weight></font>
+    <font place="InactiveWindow"><name>DejaVu Sans</name><size>10</size><weight>Bold</weight></font>
+  </theme>
+</openbox_config>
+EOF
+openbox --config-file "$scratch/rc.xml" >"$scratch/openbox.log" 2>&1 &
+pids+=($!)
+wm_ready() { xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '; }
+poll wm_ready || skip "openbox did not start on $screen: $(head -c 300 "$scratch/openbox.log")"
+read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA | sed 's/.* = //' | tr -d , | cut -d' ' -f1-4)
+
+program_pid=
+start_program() {
+    (cd "$scratch" && exec env QT_SCALE_FACTOR="$1" "$program" >>"$scratch/quorvel.log" 2>&1) &
+    program_pid=$!
+    pids+=("$program_pid")
+    poll has_visible "Quorvel by Tobrek" || { fail "the main window did not appear (scale $1)"; return 1; }
+    menu=$(visible_window "Quorvel by Tobrek")
+}
+stop_program() {
+    kill "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null
+}
+
+# Client coordinates in device-independent pixels, at the program's scale.
+click_at() {
+    xdotool mousemove --window "$1" "$(awk -v v="$2" -v s="$scale" 'BEGIN { print int(v * s) }')" \
+        "$(awk -v v="$3" -v s="$scale" 'BEGIN { print int(v * s) }')" click 1
+}
+
+# The menu buttons' centres and the sheet's name box, Save and Load.
+declare -A BUTTON_X=([Warrior]=52 [Mage]=148 ["Seyan'Du"]=244)
+readonly MODEL="296 273" SAVE="264 300" LOAD="328 300"
+
+open_sheet() {
+    timeout 5 xdotool windowactivate "$menu" 2>/dev/null
+    poll is_active "Quorvel by Tobrek" || { fail "the main window cannot be activated"; return 1; }
+    click_at "$menu" "${BUTTON_X[$1]}" 36
+    poll has_visible "$1" || { fail "the $1 sheet did not appear"; return 1; }
+    sheet=$(visible_window "$1")
+}
+
+# The box now active is wide enough for its title in the window manager's font
+# beside its four title-bar buttons (each about as wide as the bar is tall).
+check_box_width() {
+    local title=$1 box frame fx fy fw fh bar text need
+    box=$(timeout 5 xdotool getactivewindow)
+    frame=$(frame_of "$box") || { fail "'$title': no frame extents"; return; }
+    read -r fx fy fw fh bar <<<"$frame"
+    text=$(convert -density 96 -font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf -pointsize 10 \
+        label:"$title" -format '%w' info:)
+    need=$((text + 4 * bar + 16))
+    [ "$fw" -ge "$need" ] || fail "'$title' box frame is $fw px wide, its title needs $need"
+}
+
+type_model() {
+    click_at "$sheet" $MODEL
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+}
+
+# Answers a box: waits for it, checks its width, presses the key.
+answer() {
+    local title=$1 key=$2
+    poll is_active "$title" || { fail "$what: no '$title' box (active: '$(active_name)')"; return 1; }
+    check_box_width "$title"
+    xdotool key "$key"
+}
+
+back_on_sheet() {
+    poll is_active Warrior || { fail "$what: after '$1' the active window is '$(active_name)', not the sheet"; return 1; }
+}
+
+# A Mage file, for the wrong class.
+mage_file() {
+    local i
+    printf 'mage\r\n0\r\n0\r\n 0 \r\n'
+    for i in $(seq 7); do printf '10\r\n0\r\n'; done
+    for i in $(seq 29); do printf '1\r\n0\r\n'; done
+}
+
+# case | name typed | button | boxes answered (title=key, ...) | file afterwards | the box a Space then opens
+DIALOG_CASES=(
+    "Confirm OK|ok.txt|save|Confirm Save=Return|ok.txt 240|Confirm Save"
+    "Confirm Cancel|cancel.txt|save|Confirm Save=Escape|no cancel.txt|Confirm Save"
+    "Save Failed|no such folder/x.txt|save|Confirm Save=Return,Save Failed=Return|none|"
+    "wrong class|mage.txt|load|Load Failed=Return|none|Load Failed"
+    "Load Failed|missing.txt|load|Load Failed=Return|none|Load Failed"
+)
+
+run_dialog_cases() {
+    local row name button boxes file_check after entry bytes entries
+    mage_file >"$scratch/mage.txt"
+    open_sheet Warrior || return
+    for row in "${DIALOG_CASES[@]}"; do
+        IFS='|' read -r what name button boxes file_check after <<<"$row"
+        poll is_active Warrior || { fail "$what: the sheet is not active at the start"; continue; }
+        type_model "$name"
+        if [ "$button" = save ]; then click_at "$sheet" $SAVE; else click_at "$sheet" $LOAD; fi
+        IFS=',' read -r -a entries <<<"$boxes"
+        for entry in "${entries[@]}"; do
+            answer "${entry%%=*}" "${entry#*=}" || continue 2
+        done
+        back_on_sheet "${entries[-1]%%=*}" || continue
+        # Space goes to the sheet's control that had the focus before the box:
+        # Save or Load opens its box again; never the main window's button,
+        # which would hide the sheet.
+        xdotool key space
+        if [ -n "$after" ]; then
+            answer "$after" Escape || continue
+        else
+            # Nothing to see: a Load of a missing file shows that the sheet is
+            # still there and took the keys and clicks after the Space.
+            poll is_active Warrior && type_model missing.txt && click_at "$sheet" $LOAD
+            answer "Load Failed" Return || continue
+        fi
+        back_on_sheet "the Space" || continue
+        has_visible Warrior || fail "$what: the Space hid the sheet"
+        # The box after the Space came after the command had ended: its file is final.
+        case $file_check in
+            "no "*) [ ! -e "$scratch/${file_check#no }" ] || fail "$what: ${file_check#no } was written" ;;
+            none) ;;
+            *)
+                bytes=$(stat -c %s "$scratch/${file_check% *}" 2>/dev/null)
+                [ "$bytes" = "${file_check#* }" ] || fail "$what: ${file_check% *} holds '${bytes}' bytes"
+                ;;
+        esac
+    done
+
+    # No task-bar button for the sheet; the main window keeps its own.
+    local states
+    states=$(xprop -id "$sheet" _NET_WM_STATE)
+    for state in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
+        grep -q "$state" <<<"$states" || fail "the sheet lacks $state ($states)"
+    done
+    xprop -id "$menu" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "the main window is kept off the task bar"
+
+    # Moved, hidden and shown again: where it was, still off the task bar.
+    local before
+    xdotool windowmove "$sheet" 40 60
+    moved() { [ "$(frame_of "$sheet" | cut -d' ' -f1-2)" != "$1" ]; }
+    poll moved "$(frame_of "$sheet" | cut -d' ' -f1-2)"
+    before=$(frame_of "$sheet")
+    timeout 5 xdotool windowactivate "$menu"
+    poll is_active "Quorvel by Tobrek"
+    click_at "$menu" "${BUTTON_X[Warrior]}" 36
+    poll eval '! has_visible Warrior' || fail "the Warrior button did not hide the sheet"
+    click_at "$menu" "${BUTTON_X[Warrior]}" 36
+    poll has_visible Warrior || fail "the Warrior button did not show the sheet again"
+    same_place() { [ "$(frame_of "$sheet")" = "$before" ]; }
+    poll same_place || fail "shown again at '$(frame_of "$sheet")', not where it was ('$before')"
+    xprop -id "$sheet" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "shown again with a task-bar button"
+}
+
+# Where a sheet's frame should start on one axis: centred, or at the area's
+# start when it is longer than the area.
+expected_start() {
+    local start=$1 length=$2 frame=$3
+    if [ "$frame" -gt "$length" ]; then echo "$start"; else echo $((start + (length - frame) / 2)); fi
+}
+
+# The frame lies inside the available area, centred, on every axis where it fits;
+# its top-left is the area's where it does not.
+placed_right() {
+    local frame fx fy fw fh bar ex ey
+    frame=$(frame_of "$sheet") || return 1
+    read -r fx fy fw fh bar <<<"$frame"
+    ex=$(expected_start "$area_x" "$area_w" "$fw")
+    ey=$(expected_start "$area_y" "$area_h" "$fh")
+    placed="frame $fw x $fh at $fx,$fy; area $area_w x $area_h at $area_x,$area_y"
+    [ $((fx - ex)) -ge -1 ] && [ $((fx - ex)) -le 1 ] && [ $((fy - ey)) -ge -1 ] && [ $((fy - ey)) -le 1 ] &&
+        [ "$fx" -ge "$area_x" ] && [ "$fy" -ge "$area_y" ]
+}
+
+# Scales to run on each screen; every class on each.
+declare -A SCALES=([1280x1024]="1 2" [1024x768]="1 1.25" [800x600]="1 2")
+
+scale=1
+if [ -n "$dialogs" ]; then
+    if start_program 1; then
+        run_dialog_cases
+        stop_program
+    fi
+fi
+for scale in ${SCALES[$screen]}; do
+    start_program "$scale" || continue
+    for class in Warrior Mage "Seyan'Du"; do
+        open_sheet "$class" || continue
+        placed=
+        poll placed_right || fail "$class at scale $scale: $placed"
+    done
+    stop_program
+done
+
+if grep -q -E 'Sanitizer|runtime error' "$scratch/quorvel.log" 2>/dev/null; then
+    fail "the program reported a sanitizer error"
+fi
+if [ $failures -eq 0 ]; then
+    echo "passed on $screen"
+else
+    echo "$failures failure(s) on $screen; the program's output:"
+    tail -n 40 "$scratch/quorvel.log" 2>/dev/null
+fi
+[ $failures -eq 0 ]
