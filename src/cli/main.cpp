@@ -4,6 +4,7 @@
 #include <map>
 
 #include "driver.h"
+#include "plan_cli.h"
 
 int main(int argc, char** argv) try {
     CLI::App app{"quorvel-cli: the Quorvel character planner without windows"};
@@ -49,6 +50,7 @@ int main(int argc, char** argv) try {
     auto* check = app.add_subcommand("check", "whether each character file would load, and if not why");
     check->add_option("FILE", check_files, "the character files")->required();
 
+    quorvel::cli::add_plan_command(app);
     CLI11_PARSE(app, argc, argv);
 
     if (*report) return quorvel::cli::run_report(report_file, report_format, std::cout, std::cerr);
