@@ -188,14 +188,16 @@ private:
     bool is_outer(int row) const { return (row >= kWis && row <= kStr) || (row == 21 && b21_outer_); }
     void plan_outer();
     bool involved(int row) const { return involved_[at(row)]; }
-    Inner inner(const Totals& t, int b21, bool exact) const;
+    // `low` is null for the exact cost; else the totals of the cheapest
+    // completion, for a bound over every completion up to `t`.
+    Inner inner(const Totals& t, int b21, const Totals* low) const;
     double extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out);
     void descend(std::size_t depth, double fixed);
     void leaf(double fixed);
     void tick();
     Bases whole(const Inner& in) const;
     double spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out) const;
-    double weapon_group(const Totals& t, const std::array<int, kRows>& floor, bool exact, Bases& out) const;
+    double weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const;
 
     const Model& m_;
     const Goals& g_;
@@ -329,7 +331,7 @@ double Search::spells(const Totals& t, int b21, std::array<int, kRows>& floor, B
     return D(0, e_need);
 }
 
-double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor, bool exact, Bases& out) const {
+double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const {
     const double p19 = Arith::part(t, kBodyControl);
     const bool armor = g_.armor != kNone && !m_.mage_armor;
     const int f13 = floor[13], f19 = floor[kBodyControl];
@@ -382,14 +384,39 @@ double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor
     };
     for (int w = 7; w <= 11; ++w) {
         const double pw = Arith::part(t, w);
-        double need = kNone;  // the final value the weapon row must reach to be chosen
-        if (exact) {
-            for (int j = 7; j <= 11; ++j) {
-                if (j == w) continue;
-                need = std::max(need, j < w ? fin[at(j)] + 1 : fin[at(j)]);
+        // The least base with which the weapon row beats the others (a lower
+        // row index wins a tie).
+        int bmin = floor[at(w)];
+        for (int j = 7; j <= 11 && bmin <= m_.hi(w); ++j) {
+            if (j == w) continue;
+            const auto beats = [&](int v, double p_w, double p_j) {
+                const double fw = ar_.final_of(w, v, p_w), fj = ar_.final_of(j, floor[at(j)], p_j);
+                return j < w ? fw > fj : fw >= fj;
+            };
+            if (!low) {
+                bmin = std::max(bmin,
+                                least(floor[at(w)], m_.hi(w), [&](int v) { return beats(v, pw, Arith::part(t, j)); }));
+                continue;
             }
+            // A bound over every completion between the cheapest and `t`. With
+            // the same stats, the row above the other gains on it as the stat
+            // part grows (the other meets its limit first), the row below loses:
+            // test those at the top and the bottom. With other stats, the other
+            // row at its least against the weapon row at its most.
+            const Triple& tw = triple(w);
+            const Triple& tj = triple(j);
+            int need;
+            if (tw.a == tj.a && tw.b == tj.b && tw.c == tj.c) {
+                const double plo = Arith::part(*low, w);
+                const int split = std::max(floor[at(w)], floor[at(j)]);
+                need = least(floor[at(w)], split - 1, [&](int v) { return beats(v, plo, plo); });
+                if (need > split - 1) need = least(split, m_.hi(w), [&](int v) { return beats(v, pw, pw); });
+            } else {
+                const double pj = Arith::part(*low, j);
+                need = least(floor[at(w)], m_.hi(w), [&](int v) { return beats(v, pw, pj); });
+            }
+            bmin = std::max(bmin, need);
         }
-        const int bmin = least(floor[at(w)], m_.hi(w), [&](int v) { return ar_.final_of(w, v, pw) >= need; });
         if (bmin > m_.hi(w)) continue;
         std::vector<int> candidates{bmin};
         for (int x = 10 * (bmin / 10 + 1); x <= 110 && x <= m_.hi(w); x += 10) candidates.push_back(x);
@@ -422,7 +449,7 @@ double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor
     return best;
 }
 
-Inner Search::inner(const Totals& t, int b21, bool exact) const {
+Inner Search::inner(const Totals& t, int b21, const Totals* low) const {
     Inner r;
     for (int k = kWis; k <= kStr; ++k)
         if (t.t[at(k)] < g_.own[at(k)]) return r;
@@ -451,7 +478,7 @@ Inner Search::inner(const Totals& t, int b21, bool exact) const {
     if (g_.armor != kNone && m_.mage_armor) {
         if (spells(t, b21_outer_ ? b21 : -1, floor, out) == kInf) return r;
     }
-    if (weapon_group(t, floor, exact, out) == kInf) return r;
+    if (weapon_group(t, floor, low, out) == kInf) return r;
     double cost = 0;
     for (int i = 0; i < kRows; ++i)
         if (!is_outer(i)) cost += m_.c(i, out[at(i)]);
@@ -463,6 +490,7 @@ Inner Search::inner(const Totals& t, int b21, bool exact) const {
 // The inner cost for the current outer bases, memoised on everything it reads.
 double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out) {
     const Totals t = ar_.totals(s, b21);
+    const Totals low = ar_.totals(s_, b21_);
     std::string key;
     key.reserve(64);
     const auto put = [&key](double v) {
@@ -475,9 +503,11 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
     if (g_.speed != kNone) put(ar_.speed_base(t));
     if (b21_outer_) put(b21);
+    if (!exact && g_.weapon != kNone)
+        for (int j = 7; j <= 11; ++j) put(Arith::part(low, j));
     auto& memo = exact ? memo_exact_ : memo_relaxed_;
     auto it = memo.find(key);
-    if (it == memo.end()) it = memo.emplace(std::move(key), inner(t, b21, exact)).first;
+    if (it == memo.end()) it = memo.emplace(std::move(key), inner(t, b21, exact ? nullptr : &low)).first;
     if (out) *out = it->second;
     return it->second.ok ? it->second.cost : kInf;
 }
