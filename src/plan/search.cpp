@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "convert.h"
@@ -55,6 +57,9 @@ double limited(double b, double v) {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
+// clamp_int16 without its rounding where the value is whole and in range.
+double clamp16(double v) { return v >= -32768 && v <= 32767 && v == static_cast<int>(v) ? v : clamp_int16(v); }
+
 // Stat totals, as steps 3 to 7 of get_mods make them.
 struct Totals {
     std::array<double, 7> t{};
@@ -67,7 +72,18 @@ public:
     double bonus(int row, double v) const {
         const double g = m_.gear[at(row)];
         const double cap = int_part(m_.f * v);
-        return g >= cap ? static_cast<double>(clamp_int16(cap)) : g;
+        return g >= cap ? clamp16(cap) : g;
+    }
+
+    double bless(const std::array<int, 7>& s, int b21) const {
+        if (m_.bless == Model::Bless::maxed) return 1000;
+        if (m_.bless == Model::Bless::none) return 0;
+        const double w = s[kWis] + m_.g35, i = s[kInt] + m_.g35;
+        double v = b21 + int_part((w + i + i + bonus(kWis, s[kWis]) + bonus(kInt, s[kInt]) + bonus(kInt, s[kInt])) / 5);
+        v = limited(b21, v);
+        v += bonus(21, b21);
+        // Whole and small unless gear(35) is absurd: then as a caption holds it.
+        return std::fabs(v) < 1e15 ? v : shown_value(v);
     }
 
     Totals totals(const std::array<int, 7>& s, int b21) const {
@@ -76,26 +92,17 @@ public:
             sub[at(k)] = s[at(k)] + m_.g35;
             bon[at(k)] = bonus(k, s[at(k)]);
         }
-        double bless = 0;
-        if (m_.bless == Model::Bless::maxed) {
-            bless = 1000;
-        } else if (m_.bless == Model::Bless::from_row) {
-            double v = b21 + int_part((sub[kWis] + sub[kInt] + sub[kInt] + bon[kWis] + bon[kInt] + bon[kInt]) / 5);
-            v = limited(b21, v);
-            v += bonus(21, b21);
-            bless = shown_value(v);
-        }
-        const double b = int_part(bless / 4);
+        const double b = int_part(bless(s, b21) / 4);
         Totals out;
         for (int k = kWis; k <= kStr; ++k) {
             double x;
             if (m_.capped_apart) {
                 const double h = int_part(0.5 * s[at(k)]);
-                x = clamp_int16(bon[at(k)] + (b >= h ? h : b));
+                x = clamp16(bon[at(k)] + (b >= h ? h : b));
             } else {
-                x = clamp_int16(bon[at(k)] + b);
+                x = clamp16(bon[at(k)] + b);
                 const double cap = int_part(m_.f * s[at(k)]);
-                if (x >= cap) x = clamp_int16(cap);
+                if (x >= cap) x = clamp16(cap);
             }
             out.t[at(k)] = sub[at(k)] + x;
         }
@@ -175,6 +182,22 @@ struct Inner {
     Bases bases{};
 };
 
+// Everything an inner cost reads of the stat totals.
+struct Key {
+    std::array<std::int64_t, 40> v{};
+    std::size_t n = 0;
+    bool operator==(const Key& o) const {
+        return n == o.n && std::equal(v.begin(), v.begin() + static_cast<long>(n), o.v.begin());
+    }
+};
+struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+        std::uint64_t h = 1469598103934665603ull;
+        for (std::size_t i = 0; i < k.n; ++i) h = (h ^ static_cast<std::uint64_t>(k.v[i])) * 1099511628211ull;
+        return static_cast<std::size_t>(h);
+    }
+};
+
 class Search {
 public:
     Search(const Model& m, const Goals& g, const Limits& l) : m_(m), g_(g), l_(l), ar_(m) {
@@ -192,7 +215,7 @@ private:
     // completion, for a bound over every completion up to `t`.
     Inner inner(const Totals& t, int b21, const Totals* low) const;
     double extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out);
-    void descend(std::size_t depth, double fixed);
+    void descend(std::size_t depth, double fixed, double inner_lb);
     void leaf(double fixed);
     void tick();
     Bases whole(const Inner& in) const;
@@ -216,8 +239,20 @@ private:
     double stop_bound_ = 0;
     std::vector<double> path_bounds_;
     long nodes_ = 0;
+    long leaves_ = 0;
     std::chrono::steady_clock::time_point next_progress_;
-    std::unordered_map<std::string, Inner> memo_exact_, memo_relaxed_;
+    std::unordered_map<Key, Inner, KeyHash> memo_exact_, memo_relaxed_;
+    // Bless, Wisdom and Intuition come first; what the later rows see of them
+    // is the bless bonus and, where a target reads them, the two totals. Of
+    // first parts that look the same to the rest, only the cheapest counts.
+    std::size_t head_size_ = 0;
+    bool wis_direct_ = false, int_direct_ = false;
+    struct Head {
+        double cost;
+        std::array<int, 3> bases;  // Wisdom, Intuition, Bless: the tie rule's order
+    };
+    std::unordered_map<Key, Head, KeyHash> heads_;
+    bool dominated_head(double fixed);
 };
 
 void Search::plan_outer() {
@@ -250,6 +285,8 @@ void Search::plan_outer() {
     for (int k = kWis; k <= kStr; ++k) any = any || stat_matters[at(k)];
     // The own Bless value feeds every stat: then Wisdom, Intuition and Bless count too.
     const bool bless_matters = b21_outer_ && (any || involved(21));
+    wis_direct_ = stat_matters[kWis];
+    int_direct_ = stat_matters[kInt];
     if (bless_matters) stat_matters[kWis] = stat_matters[kInt] = true;
 
     for (int k = kWis; k <= kStr; ++k) s_[at(k)] = m_.lo(k);
@@ -257,6 +294,11 @@ void Search::plan_outer() {
     if (bless_matters && m_.lo(21) < m_.hi(21)) outer_.push_back(21);
     for (int k : {kInt, kWis, kAgi, kStr})
         if (stat_matters[at(k)] && m_.lo(k) < m_.hi(k)) outer_.push_back(k);
+    if (bless_matters) {
+        for (int r : outer_)
+            if (r == 21 || r == kWis || r == kInt) ++head_size_;
+        if (head_size_ == outer_.size()) head_size_ = 0;
+    }
     rest_lo_.assign(outer_.size() + 1, 0);
     for (std::size_t d = outer_.size(); d-- > 0;) rest_lo_[d] = rest_lo_[d + 1] + m_.c(outer_[d], m_.lo(outer_[d]));
 }
@@ -490,19 +532,17 @@ Inner Search::inner(const Totals& t, int b21, const Totals* low) const {
 // The inner cost for the current outer bases, memoised on everything it reads.
 double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out) {
     const Totals t = ar_.totals(s, b21);
-    const Totals low = ar_.totals(s_, b21_);
-    std::string key;
-    key.reserve(64);
+    const Totals low = exact ? t : ar_.totals(s_, b21_);
+    Key key{};
     const auto put = [&key](double v) {
-        const auto x = static_cast<std::int64_t>(v);
-        key.append(reinterpret_cast<const char*>(&x), sizeof x);
+        if (key.n < key.v.size()) key.v[key.n++] = static_cast<std::int64_t>(v);
     };
     for (int i = 7; i < kBonusRows; ++i)
         if (involved(i)) put(Arith::part(t, i));
     for (int k = kWis; k <= kStr; ++k)
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
     if (g_.speed != kNone) put(ar_.speed_base(t));
-    if (b21_outer_) put(b21);
+    if (b21_outer_ && involved(21)) put(b21);
     if (!exact && g_.weapon != kNone)
         for (int j = 7; j <= 11; ++j) put(Arith::part(low, j));
     auto& memo = exact ? memo_exact_ : memo_relaxed_;
@@ -529,6 +569,7 @@ void Search::tick() {
 }
 
 void Search::leaf(double fixed) {
+    ++leaves_;
     Inner in;
     const double e = extra(s_, b21_, true, &in);
     if (e == kInf) return;
@@ -545,8 +586,28 @@ void Search::leaf(double fixed) {
     if (l_.first_found) stopped_ = true;
 }
 
-void Search::descend(std::size_t depth, double fixed) {
+bool Search::dominated_head(double fixed) {
+    const Totals t = ar_.totals(s_, b21_);
+    Key key{};
+    const auto put = [&key](double v) { key.v[key.n++] = static_cast<std::int64_t>(v); };
+    // The later stats' totals depend on the first part only through the bless
+    // bonus, Int(bless / 4).
+    put(int_part(ar_.bless(s_, b21_) / 4));
+    if (wis_direct_) put(t.t[kWis]);
+    if (int_direct_) put(t.t[kInt]);
+    if (involved(21)) put(b21_);
+    const Head now{fixed, {s_[kWis], s_[kInt], b21_}};
+    auto [it, inserted] = heads_.try_emplace(key, now);
+    if (inserted) return false;
+    const Head& seen = it->second;
+    if (seen.cost < now.cost || (seen.cost == now.cost && seen.bases <= now.bases)) return true;
+    it->second = now;
+    return false;
+}
+
+void Search::descend(std::size_t depth, double fixed, double inner_lb) {
     if (stopped_) return;
+    if (depth > 0 && depth == head_size_ && dominated_head(fixed)) return;
     if (depth == outer_.size()) {
         leaf(fixed);
         return;
@@ -557,22 +618,31 @@ void Search::descend(std::size_t depth, double fixed) {
         tick();
         if (stopped_) return;
         const double c = fixed + m_.c(row, v);
-        if (c + rest > std::min(incumbent_, l_.budget)) break;
+        if (c + rest + inner_lb > std::min(incumbent_, l_.budget)) break;
         int& slot = row == 21 ? b21_ : s_[at(row)];
         slot = v;
         if (depth + 1 < outer_.size()) {
             // Lower bound: the later rows at their cheapest, their stats at the
-            // most the incumbent leaves room for.
-            std::array<int, 7> s_hi = s_;
-            int b21_hi = b21_;
-            const double room = std::min(incumbent_, l_.budget) - c - rest;
-            for (std::size_t d = depth + 1; d < outer_.size(); ++d) {
-                const int r = outer_[d];
-                const double base_c = m_.c(r, m_.lo(r));
-                const int top = least(m_.lo(r), m_.hi(r), [&](int x) { return m_.c(r, x) - base_c > room; }) - 1;
-                (r == 21 ? b21_hi : s_hi[at(r)]) = top;
+            // most the incumbent leaves room for. Whatever the later rows do,
+            // the rest costs at least that bound, which leaves less room: so
+            // the tops come down and the bound goes up, a few rounds over.
+            double below = inner_lb;
+            double bound = c + rest + below;
+            for (int round = 0; round < 4 && bound <= std::min(incumbent_, l_.budget); ++round) {
+                std::array<int, 7> s_hi = s_;
+                int b21_hi = b21_;
+                const double room = std::min(incumbent_, l_.budget) - c - rest - below;
+                for (std::size_t d = depth + 1; d < outer_.size(); ++d) {
+                    const int r = outer_[d];
+                    const double base_c = m_.c(r, m_.lo(r));
+                    const int top = least(m_.lo(r), m_.hi(r), [&](int x) { return m_.c(r, x) - base_c > room; }) - 1;
+                    (r == 21 ? b21_hi : s_hi[at(r)]) = top;
+                }
+                const double e = extra(s_hi, b21_hi, false, nullptr);
+                if (e <= below) break;
+                below = e;
+                bound = c + rest + below;
             }
-            const double bound = c + rest + extra(s_hi, b21_hi, false, nullptr);
             if (bound > std::min(incumbent_, l_.budget)) {
                 for (std::size_t d = depth + 1; d < outer_.size(); ++d) {
                     const int r = outer_[d];
@@ -581,7 +651,7 @@ void Search::descend(std::size_t depth, double fixed) {
                 continue;
             }
             path_bounds_.push_back(bound);
-            descend(depth + 1, c);
+            descend(depth + 1, c, below);
             path_bounds_.pop_back();
             if (stopped_) return;
         } else {
@@ -610,7 +680,10 @@ Found Search::run() {
         return f;
     }
     path_bounds_.push_back(root);
-    descend(0, fixed);
+    descend(0, fixed, root - fixed - rest_lo_[0]);
+    if (std::getenv("QUORVEL_PLAN_DEBUG"))
+        std::fprintf(stderr, "nodes %ld leaves %ld exact %zu relaxed %zu outer %zu\n", nodes_, leaves_,
+                     memo_exact_.size(), memo_relaxed_.size(), outer_.size());
     f.found = found_;
     f.bases = best_;
     f.cost = incumbent_;
