@@ -246,7 +246,6 @@ private:
     // is the bless bonus and, where a target reads them, the two totals. Of
     // first parts that look the same to the rest, only the cheapest counts.
     std::size_t head_size_ = 0;
-    bool wis_direct_ = false, int_direct_ = false;
     struct Head {
         double cost;
         std::array<int, 3> bases;  // Wisdom, Intuition, Bless: the tie rule's order
@@ -285,8 +284,6 @@ void Search::plan_outer() {
     for (int k = kWis; k <= kStr; ++k) any = any || stat_matters[at(k)];
     // The own Bless value feeds every stat: then Wisdom, Intuition and Bless count too.
     const bool bless_matters = b21_outer_ && (any || involved(21));
-    wis_direct_ = stat_matters[kWis];
-    int_direct_ = stat_matters[kInt];
     if (bless_matters) stat_matters[kWis] = stat_matters[kInt] = true;
 
     for (int k = kWis; k <= kStr; ++k) s_[at(k)] = m_.lo(k);
@@ -542,7 +539,7 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     for (int k = kWis; k <= kStr; ++k)
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
     if (g_.speed != kNone) put(ar_.speed_base(t));
-    if (b21_outer_ && involved(21)) put(b21);
+    if (b21_outer_ && involved(21)) put(ar_.final_of(21, b21, Arith::part(t, 21)));
     if (!exact && g_.weapon != kNone)
         for (int j = 7; j <= 11; ++j) put(Arith::part(low, j));
     auto& memo = exact ? memo_exact_ : memo_relaxed_;
@@ -593,9 +590,24 @@ bool Search::dominated_head(double fixed) {
     // The later stats' totals depend on the first part only through the bless
     // bonus, Int(bless / 4).
     put(int_part(ar_.bless(s_, b21_) / 4));
-    if (wis_direct_) put(t.t[kWis]);
-    if (int_direct_) put(t.t[kInt]);
-    if (involved(21)) put(b21_);
+    // Each target row's stat part: whole where it reads Wisdom and Intuition
+    // alone, else the share of the sum they give.
+    for (int i = 7; i < kBonusRows; ++i) {
+        if (!involved(i)) continue;
+        const Triple& tr = triple(i);
+        double head = 0;
+        bool tail = false;
+        for (int k : {tr.a, tr.b, tr.c}) {
+            if (k == kWis || k == kInt)
+                head += t.t[at(k)];
+            else
+                tail = true;
+        }
+        put(tail ? head : Arith::part(t, i));
+    }
+    for (int k : {kWis, kInt})
+        if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
+    if (involved(21)) put(ar_.final_of(21, b21_, Arith::part(t, 21)));
     const Head now{fixed, {s_[kWis], s_[kInt], b21_}};
     auto [it, inserted] = heads_.try_emplace(key, now);
     if (inserted) return false;
