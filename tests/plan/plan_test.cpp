@@ -180,7 +180,9 @@ TEST(Plan, AgreesWithEveryBuildThroughTheEngine) {
         EXPECT_EQ(a.xp, ref.xp);
         EXPECT_EQ(a.sheet->xp, ref.xp);
         EXPECT_EQ(bases_text(a.bases, bounds), bases_text(ref.bases, bounds));
-        if (c.maximize) EXPECT_EQ(a.value, ref.value);
+        if (c.maximize) {
+            EXPECT_EQ(a.value, ref.value);
+        }
     }
 }
 

@@ -53,39 +53,47 @@ RC_GTEST_PROP(PlanModel, FiguresAreTheEngines, ()) {
 }
 
 const std::vector<Goal> kGoals = {{Measure::weapon, -1}, {Measure::armor, -1}, {Measure::speed, -1},
-                                  {Measure::row, 0},     {Measure::row, 5},    {Measure::row, 9},
-                                  {Measure::row, 13},    {Measure::row, 19},   {Measure::row, 20},
-                                  {Measure::row, 22},    {Measure::row, 26},   {Measure::row, 31}};
+                                  {Measure::row, 9},      {Measure::row, 14},    {Measure::row, 22}};
+const std::vector<int> kRowsThatFeed = {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 19, 20, 21, 22, 25};
 
-// Random targets a little above what a random build shows, with three to four
-// rows free around their bases: the planner's build, loaded back, meets every
-// target, the engine finds nothing cheaper, and no free base can go one lower.
+// Two or three rows free around their bases, and targets that some build of
+// that space reaches: the planner's build, loaded back, meets every target, the
+// engine finds nothing cheaper (nor an equal build that comes first), and no
+// free base can go one lower.
 RC_GTEST_PROP(PlanProperty, PlannedBuildsAreMinimal, ()) {
     const Sheet s = random_source();
     Bounds b = free_bounds(s, false);
     const Bases now = bases_of(s);
     b.hi = b.lo;
     const int free_count = *rc::gen::inRange(2, 4);
+    std::vector<int> free;
     for (int k = 0; k < free_count; ++k) {
-        const int row = *rc::gen::inRange(0, kRows);
+        const int row = *rc::gen::elementOf(kRowsThatFeed);
         if (is_hidden_row(s.id(), row)) continue;
         b.lo[at(row)] = std::max<int>(s.start[at(row)], now[at(row)] - *rc::gen::inRange(0, 4));
-        b.hi[at(row)] = std::min<int>(s.cap[at(row)], now[at(row)] + *rc::gen::inRange(0, 12));
+        b.hi[at(row)] = std::min<int>(s.cap[at(row)], now[at(row)] + *rc::gen::inRange(0, 8));
+        free.push_back(row);
     }
+    Bases point = b.lo;
+    for (int row : free) point[at(row)] = *rc::gen::inRange((b.lo[at(row)] + b.hi[at(row)]) / 2, b.hi[at(row)] + 1);
+    const Sheet there = typed_build(s, point);
     Question q;
     const int targets = *rc::gen::inRange(1, 4);
     for (int k = 0; k < targets; ++k) {
         Goal g = *rc::gen::elementOf(kGoals);
-        if (g.measure == Measure::row && is_hidden_row(s.id(), g.row)) continue;
-        q.reach.push_back({g, goal_value(s, g) + *rc::gen::inRange(-2, 8)});
+        if (!free.empty() && *rc::gen::arbitrary<bool>()) g = {Measure::row, *rc::gen::elementOf(free)};
+        if (g.measure == Measure::row && (g.row >= kBonusRows || is_hidden_row(s.id(), g.row))) continue;
+        q.reach.push_back({g, goal_value(there, g)});
     }
     const Exhaustive ref = exhaustive_search(s, b, q);
     const Answer a = solve(s, b, q);
     if (!ref.found) {
         RC_ASSERT(a.outcome != Outcome::optimal);
+        RC_CLASSIFY(true, "none");
         return;
     }
     RC_ASSERT(a.outcome == Outcome::optimal);
+    RC_CLASSIFY(a.bases != b.lo, "some row above its lowest");
     RC_ASSERT(a.xp == ref.xp);
     RC_ASSERT(a.bases == ref.bases);
     const Sheet loaded = loaded_build(s, a.bases);
