@@ -53,7 +53,7 @@ RC_GTEST_PROP(PlanModel, FiguresAreTheEngines, ()) {
 }
 
 const std::vector<Goal> kGoals = {{Measure::weapon, -1}, {Measure::armor, -1}, {Measure::speed, -1},
-                                  {Measure::row, 9},      {Measure::row, 14},    {Measure::row, 22}};
+                                  {Measure::row, 9},     {Measure::row, 14},   {Measure::row, 22}};
 const std::vector<int> kRowsThatFeed = {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 19, 20, 21, 22, 25};
 
 // Two or three rows free around their bases, and targets that some build of
@@ -107,6 +107,38 @@ RC_GTEST_PROP(PlanProperty, PlannedBuildsAreMinimal, ()) {
         for (const Target& t : q.reach) broken = broken || goal_value(l, t.goal) < t.value;
         RC_ASSERT(broken);
     }
+}
+
+// The same spaces, the largest value of one goal within the experience of a
+// random build of the space: the engine's best and the planner's agree.
+RC_GTEST_PROP(PlanProperty, MaximizeAgreesWithTheEngine, ()) {
+    const Sheet s = random_source();
+    Bounds b = free_bounds(s, false);
+    const Bases now = bases_of(s);
+    b.hi = b.lo;
+    std::vector<int> free;
+    for (int k = 0; k < 3; ++k) {
+        const int row = *rc::gen::elementOf(kRowsThatFeed);
+        if (is_hidden_row(s.id(), row)) continue;
+        b.lo[at(row)] = std::max<int>(s.start[at(row)], now[at(row)] - *rc::gen::inRange(0, 4));
+        b.hi[at(row)] = std::min<int>(s.cap[at(row)], now[at(row)] + *rc::gen::inRange(0, 8));
+        free.push_back(row);
+    }
+    Bases point = b.lo;
+    for (int row : free) point[at(row)] = *rc::gen::inRange(b.lo[at(row)], b.hi[at(row)] + 1);
+    Question q;
+    Goal g = *rc::gen::elementOf(kGoals);
+    if (g.measure == Measure::row && is_hidden_row(s.id(), g.row)) g = {Measure::weapon, -1};
+    q.maximize = g;
+    q.budget = typed_build(s, point).xp;
+    const Exhaustive ref = exhaustive_search(s, b, q);
+    RC_ASSERT(ref.found);
+    const Answer a = solve(s, b, q);
+    RC_ASSERT(a.outcome == Outcome::optimal);
+    RC_CLASSIFY(a.bases != b.lo, "some row above its lowest");
+    RC_ASSERT(a.value == ref.value);
+    RC_ASSERT(a.xp == ref.xp);
+    RC_ASSERT(a.bases == ref.bases);
 }
 
 }  // namespace
