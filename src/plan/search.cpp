@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 
 #include "convert.h"
@@ -239,7 +237,6 @@ private:
     double stop_bound_ = 0;
     std::vector<double> path_bounds_;
     long nodes_ = 0;
-    long leaves_ = 0;
     std::chrono::steady_clock::time_point next_progress_;
     std::unordered_map<Key, Inner, KeyHash> memo_exact_, memo_relaxed_;
     // Bless, Wisdom and Intuition come first; what the later rows see of them
@@ -566,7 +563,6 @@ void Search::tick() {
 }
 
 void Search::leaf(double fixed) {
-    ++leaves_;
     Inner in;
     const double e = extra(s_, b21_, true, &in);
     if (e == kInf) return;
@@ -693,9 +689,6 @@ Found Search::run() {
     }
     path_bounds_.push_back(root);
     descend(0, fixed, root - fixed - rest_lo_[0]);
-    if (std::getenv("QUORVEL_PLAN_DEBUG"))
-        std::fprintf(stderr, "nodes %ld leaves %ld exact %zu relaxed %zu outer %zu\n", nodes_, leaves_,
-                     memo_exact_.size(), memo_relaxed_.size(), outer_.size());
     f.found = found_;
     f.bases = best_;
     f.cost = incumbent_;

@@ -259,6 +259,21 @@ TEST(Plan, FromStartLowersBases) {
     EXPECT_EQ(fresh.sheet->rows[0].base, "10");
 }
 
+TEST(Plan, OutOfTimeGivesTheBestFoundAndABound) {
+    const Sheet seyan = new_sheet(ClassId::seyan);
+    Question q;
+    q.reach = {reach("Sword", 120), reach("weapon", 100), reach("armor", 60), reach("speed", 80)};
+    q.time_limit = 0;
+    const Answer a = solve(seyan, free_bounds(seyan, false), q);
+    ASSERT_TRUE(a.outcome == Outcome::not_proven || a.outcome == Outcome::no_build);
+    if (a.outcome == Outcome::not_proven) {
+        EXPECT_LE(a.lower_bound, a.xp);
+        for (const Target& t : q.reach) EXPECT_GE(goal_value(*a.sheet, t.goal), t.value);
+    } else {
+        EXPECT_FALSE(a.sheet);
+    }
+}
+
 TEST(Plan, LevelBudgets) {
     // Captions: 999 shows 5.622, 1,000 shows 5.6234; 21 shows 2.1407.
     EXPECT_EQ(budget_for_level(5.622), 999);
