@@ -235,6 +235,7 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.level.empty()) {
         level = number_option(o.level, "--level", 0);
         budget = plan::budget_for_level(*level);
+        if (budget < 0) throw Failure{"no build shows a level of at most " + to_text(*level) + "; the least is 1"};
     }
 
     const Sheet source = load_source(o.source);

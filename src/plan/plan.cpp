@@ -248,14 +248,30 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
         return l;
     };
 
+    // The weapon value's most is the best at the highest totals, which could in
+    // principle fall short of the true most: such a target is still searched.
+    std::vector<Unreachable> doubtful;
     for (const Target& t : q.reach) {
         const double most = most_of(source, bounds, m, t.goal);
-        if (most < t.value) a.unreachable.push_back({t, most});
+        if (most >= t.value) continue;
+        (t.goal.measure == Measure::weapon ? doubtful : a.unreachable).push_back({t, most});
     }
     if (!a.unreachable.empty()) {
+        a.unreachable.insert(a.unreachable.end(), doubtful.begin(), doubtful.end());
         a.outcome = Outcome::unreachable;
         return a;
     }
+    const auto nothing_found = [&](const detail::Found& f) {
+        if (!f.complete) {
+            a.outcome = Outcome::no_build;
+        } else if (!doubtful.empty()) {
+            a.unreachable = doubtful;
+            a.outcome = Outcome::unreachable;
+        } else {
+            a.outcome = Outcome::together;
+        }
+        return a;
+    };
     detail::Goals goals;
     for (const Target& t : q.reach) goals.add(t);
 
@@ -268,10 +284,7 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
     if (!q.maximize) {
         const detail::Found f = detail::search(m, goals, limits(kInf, false));
         a.lower_bound = std::min(f.bound, f.cost);
-        if (!f.found) {
-            a.outcome = f.complete ? Outcome::together : Outcome::no_build;
-            return a;
-        }
+        if (!f.found) return nothing_found(f);
         finish(f, q.reach);
         a.outcome = f.complete ? Outcome::optimal : Outcome::not_proven;
         return a;
@@ -286,10 +299,7 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
     const Grid grid = grid_of(source, goal);
     // The cheapest build of the other targets, then ever higher values of the goal.
     detail::Found best = detail::search(m, goals, limits(kInf, false));
-    if (!best.found) {
-        a.outcome = best.complete ? Outcome::together : Outcome::no_build;
-        return a;
-    }
+    if (!best.found) return nothing_found(best);
     if (best.cost > budget) {
         a.outcome = Outcome::over_budget;
         a.least_xp = best.cost;
