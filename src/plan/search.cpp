@@ -239,6 +239,19 @@ private:
     long nodes_ = 0;
     std::chrono::steady_clock::time_point next_progress_;
     std::unordered_map<Key, Inner, KeyHash> memo_exact_, memo_relaxed_;
+    // The spells' least cost for each extra sum, by what the spells read.
+    struct SpellTable {
+        struct Opt {
+            int b;
+            int ext;
+            double c;
+        };
+        std::array<std::vector<Opt>, 7> opts;
+        std::vector<double> d;  // d[j * width + e]: spells j..27 giving e more
+        std::size_t width = 0;
+        double& at(int j, int e) { return d[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(e)]; }
+    };
+    mutable std::unordered_map<Key, SpellTable, KeyHash> spell_tables_;
     // Bless, Wisdom and Intuition come first; what the later rows see of them
     // is the bless bonus and, where a target reads them, the two totals. Of
     // first parts that look the same to the rest, only the cheapest counts.
@@ -301,62 +314,66 @@ double Search::spells(const Totals& t, int b21, std::array<int, kRows>& floor, B
     // Least sum of the seven spells' final values that gives the armor.
     const double need_sum =
         static_cast<double>(least(0, 1 << 20, [&](int s) { return Arith::spell_armor(s) >= g_.armor; }));
+    // Bless is held when it is one of the enumerated rows; the table of the
+    // others then serves every Bless value.
+    const int first = b21 >= 0 ? 1 : 0;
     std::array<int, 7> lo{}, hi{};
     std::array<double, 7> p{};
-    double sum = 0;
+    double free_sum = 0, fixed_sum = 0;
+    Key key{};
     for (int j = 0; j < 7; ++j) {
         const int row = 21 + j;
         p[at(j)] = Arith::part(t, row);
-        if (row == 21 && b21 >= 0) {
-            lo[0] = hi[0] = b21;
-        } else {
-            lo[at(j)] = floor[at(row)];
-            hi[at(j)] = m_.hi(row);
+        if (j < first) {
+            fixed_sum += int_part(ar_.final_of(row, b21, p[at(j)]));
+            continue;
         }
-        sum += int_part(ar_.final_of(row, lo[at(j)], p[at(j)]));
+        lo[at(j)] = floor[at(row)];
+        hi[at(j)] = m_.hi(row);
+        free_sum += int_part(ar_.final_of(row, lo[at(j)], p[at(j)]));
+        key.v[key.n++] = static_cast<std::int64_t>(p[at(j)]);
+        key.v[key.n++] = lo[at(j)];
+        key.v[key.n++] = hi[at(j)];
     }
-    const int e_need = static_cast<int>(std::max(0.0, need_sum - sum));
+    const int e_need = static_cast<int>(std::max(0.0, need_sum - free_sum - fixed_sum));
     if (e_need == 0) return 0;
-    // Options of each spell: (extra final value, extra cost), bases ascending.
-    struct Opt {
-        int b;
-        int ext;
-        double c;
-    };
-    std::array<std::vector<Opt>, 7> opts;
-    for (int j = 0; j < 7; ++j) {
-        const int row = 21 + j;
-        const double base_f = int_part(ar_.final_of(row, lo[at(j)], p[at(j)]));
-        const bool counted = !(row == 21 && b21 >= 0);
-        const double base_c = counted ? m_.c(row, lo[at(j)]) : 0;
-        for (int b = lo[at(j)]; b <= hi[at(j)]; ++b) {
-            const int ext = static_cast<int>(int_part(ar_.final_of(row, b, p[at(j)])) - base_f);
-            const double c = counted ? m_.c(row, b) - base_c : 0;
-            opts[at(j)].push_back({b, ext, c});
-            if (ext >= e_need) break;
-        }
-    }
-    const std::size_t width = static_cast<std::size_t>(e_need) + 1;
-    std::vector<double> d(8 * width, kInf);
-    auto D = [&](int j, int e) -> double& { return d[at(j) * width + static_cast<std::size_t>(e)]; };
-    D(7, 0) = 0;
-    for (int j = 6; j >= 0; --j) {
-        for (int e = 0; e <= e_need; ++e) {
-            double best = kInf;
-            for (const Opt& o : opts[at(j)]) {
-                if (o.c > best) break;
-                const double v = o.c + D(j + 1, std::max(0, e - o.ext));
-                if (v < best) best = v;
+    SpellTable& tab = spell_tables_[key];
+    if (tab.width == 0 || static_cast<std::size_t>(e_need) >= tab.width) {
+        // Options of each spell: (extra final value, extra cost), bases ascending.
+        const int cap = std::max(e_need, static_cast<int>(std::max(0.0, need_sum - free_sum)));
+        tab = SpellTable{};
+        tab.width = static_cast<std::size_t>(cap) + 1;
+        for (int j = first; j < 7; ++j) {
+            const int row = 21 + j;
+            const double base_f = int_part(ar_.final_of(row, lo[at(j)], p[at(j)]));
+            const double base_c = m_.c(row, lo[at(j)]);
+            for (int b = lo[at(j)]; b <= hi[at(j)]; ++b) {
+                const int ext = static_cast<int>(int_part(ar_.final_of(row, b, p[at(j)])) - base_f);
+                tab.opts[at(j)].push_back({b, ext, m_.c(row, b) - base_c});
+                if (ext >= cap) break;
             }
-            D(j, e) = best;
+        }
+        tab.d.assign(8 * tab.width, kInf);
+        tab.d[7 * tab.width] = 0;
+        for (int j = 6; j >= first; --j) {
+            for (int e = 0; e <= cap; ++e) {
+                double best = kInf;
+                for (const SpellTable::Opt& o : tab.opts[at(j)]) {
+                    if (o.c > best) break;
+                    const double v = o.c + tab.at(j + 1, std::max(0, e - o.ext));
+                    if (v < best) best = v;
+                }
+                tab.at(j, e) = best;
+            }
         }
     }
-    if (D(0, e_need) == kInf) return kInf;
+    const double total = tab.at(first, e_need);
+    if (total == kInf) return kInf;
     int e = e_need;
-    for (int j = 0; j < 7; ++j) {
-        for (const Opt& o : opts[at(j)]) {
+    for (int j = first; j < 7; ++j) {
+        for (const SpellTable::Opt& o : tab.opts[at(j)]) {
             const int rest = std::max(0, e - o.ext);
-            if (o.c + D(j + 1, rest) == D(j, e)) {
+            if (o.c + tab.at(j + 1, rest) == tab.at(j, e)) {
                 out[at(21 + j)] = o.b;
                 floor[at(21 + j)] = o.b;
                 e = rest;
@@ -364,7 +381,7 @@ double Search::spells(const Totals& t, int b21, std::array<int, kRows>& floor, B
             }
         }
     }
-    return D(0, e_need);
+    return total;
 }
 
 double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const {
