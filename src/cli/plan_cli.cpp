@@ -41,6 +41,17 @@ public:
     std::string message;
 };
 
+// Serves the bytes already read, so that the file is read once.
+class ReadBytes : public FileAccess {
+public:
+    explicit ReadBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::optional<std::string> read(const std::string&) override { return bytes_; }
+    bool write(const std::string&, std::string_view) override { return false; }
+
+private:
+    std::string bytes_;
+};
+
 struct Usage {
     std::string message;
 };
@@ -51,8 +62,7 @@ struct Failure {
 // A class tag gives a fresh sheet; anything else is a file, loaded as Load does.
 Sheet load_source(const std::string& source) {
     if (const auto id = class_from_tag(source)) return new_sheet(*id);
-    DiskFiles disk;
-    const auto bytes = disk.read(source);
+    const auto bytes = DiskFiles().read(source);
     const auto tag = bytes ? first_field(*bytes) : std::nullopt;
     if (!tag) throw Failure{source + ": " + std::string(kLoadFailedTitle) + ": " + std::string(kLoadFailedText)};
     const auto id = class_from_tag(*tag);
@@ -60,7 +70,8 @@ Sheet load_source(const std::string& source) {
     Sheet s = new_sheet(*id);
     s.model = source;
     Collecting prompter;
-    load_Click(s, prompter, disk);
+    ReadBytes file(*bytes);
+    load_Click(s, prompter, file);
     if (!prompter.message.empty()) throw Failure{source + ": " + prompter.message};
     return s;
 }
@@ -116,7 +127,7 @@ void print_text(const Sheet& before, const plan::Answer& a, const std::vector<Ta
         out << "Proven optimal.\n";
     } else {
         out << "NOT proven optimal: the time limit ran out. ";
-        if (maximize) {
+        if (maximize && a.value_bound > a.value) {
             out << "No build within the budget reaches more than " << to_text(a.value_bound) << " (gap "
                 << to_text(a.value_bound - a.value) << ").\n";
         } else {

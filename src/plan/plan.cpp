@@ -78,8 +78,7 @@ bool met(const Sheet& s, const std::vector<Target>& targets) {
 }
 
 // The build through the engine; its figures must be the model's.
-Sheet confirmed(const Sheet& source, const detail::Model& m, const Bases& bases, double cost,
-                const std::vector<Target>& targets) {
+Sheet confirmed(const Sheet& source, const Bases& bases, double cost, const std::vector<Target>& targets) {
     Sheet typed = typed_build(source, bases);
     Sheet loaded = loaded_build(source, bases);
     if (typed.xp != cost || loaded.xp != cost || typed.wv != loaded.wv || typed.arm != loaded.arm ||
@@ -88,7 +87,6 @@ Sheet confirmed(const Sheet& source, const detail::Model& m, const Bases& bases,
     for (int i = 0; i < kBonusRows; ++i)
         if (typed.rows[at(i)].mods != loaded.rows[at(i)].mods)
             throw std::runtime_error("the engine does not confirm the planned build");
-    (void)m;
     return loaded;
 }
 
@@ -278,7 +276,7 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
     const auto finish = [&](const detail::Found& f, const std::vector<Target>& targets) {
         a.bases = f.bases;
         a.xp = f.cost;
-        a.sheet = confirmed(source, m, f.bases, f.cost, targets);
+        a.sheet = confirmed(source, f.bases, f.cost, targets);
     };
 
     if (!q.maximize) {
