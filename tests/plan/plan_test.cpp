@@ -234,6 +234,22 @@ TEST(Plan, UnreachableTargetsSayHowFarTheyGo) {
     EXPECT_EQ(staff.sheet->rows[11].base, "201");
 }
 
+TEST(Plan, TargetsThatExcludeEachOther) {
+    // Sword 50 shows 56 and gives 50 + 14 + Int(7 / 4) = 65; a Dagger of 57 or
+    // more (base 51) takes the weapon row from it and gives at most 50 + 12.
+    const Sheet s = make(Build{ClassId::warr, {{9, "50"}}});
+    Question q;
+    q.reach = {reach("Dagger", 57), reach("weapon", 65)};
+    const Answer a = solve(s, reduced(s, {{7, 1, 59}}), q);
+    EXPECT_EQ(a.outcome, Outcome::together);
+    EXPECT_FALSE(a.sheet);
+    q.reach = {reach("Dagger", 57), reach("weapon", 62)};
+    const Answer b = solve(s, reduced(s, {{7, 1, 59}}), q);
+    ASSERT_EQ(b.outcome, Outcome::optimal);
+    EXPECT_EQ(b.sheet->rows[7].base, "51");
+    EXPECT_EQ(b.sheet->wv, "Weapon: 62");
+}
+
 TEST(Plan, BudgetBelowTheSource) {
     const Sheet s = make(Build{ClassId::warr, {{0, "50"}, {7, "50"}}});  // 541,760 experience
     Question q;
