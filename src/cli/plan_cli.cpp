@@ -111,11 +111,13 @@ double row_xp(const Sheet& s, int row) {
 }
 
 void print_text(const Sheet& before, const plan::Answer& a, const std::vector<Target>& targets,
-                const std::optional<Goal>& maximize, double budget, const std::string& saved, std::ostream& out) {
+                const std::optional<Goal>& maximize, double budget, const std::optional<double>& level,
+                const std::string& saved, std::ostream& out) {
     const Sheet& after = *a.sheet;
     out << after.rules().caption << ": ";
     if (maximize)
-        out << "the most " << plan::goal_name(*maximize) << " within " << group_thousands(budget) << " experience";
+        out << "the most " << plan::goal_name(*maximize) << " within " << group_thousands(budget) << " experience"
+            << (level ? " (level " + to_text(*level) + ")" : "");
     else
         out << "the least experience";
     if (!targets.empty()) {
@@ -309,7 +311,7 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
     if (o.json)
         print_json(o.source, source, a, targets, maximize, budget, saved, out);
     else
-        print_text(source, a, targets, maximize, budget, saved, out);
+        print_text(source, a, targets, maximize, budget, level, saved, out);
     return 0;
 }
 
