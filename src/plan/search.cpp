@@ -182,7 +182,7 @@ struct Inner {
 
 // Everything an inner cost reads of the stat totals.
 struct Key {
-    std::array<std::int64_t, 40> v{};
+    std::array<std::int64_t, 48> v{};  // at most 28 stat parts and a few more
     std::size_t n = 0;
     bool operator==(const Key& o) const {
         return n == o.n && std::equal(v.begin(), v.begin() + static_cast<long>(n), o.v.begin());
@@ -216,7 +216,6 @@ private:
     void descend(std::size_t depth, double fixed, double inner_lb);
     void leaf(double fixed);
     void tick();
-    Bases whole(const Inner& in) const;
     double spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out) const;
     double weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const;
 
