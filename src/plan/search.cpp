@@ -215,6 +215,7 @@ private:
     double extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out);
     void descend(std::size_t depth, double fixed, double inner_lb);
     void leaf(double fixed);
+    void warm_start(double fixed);
     void tick();
     double spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out) const;
     double weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const;
@@ -686,6 +687,50 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
     (row == 21 ? b21_ : s_[at(row)]) = m_.lo(row);
 }
 
+// A first build to prune against: every enumerated row at the top, then each
+// brought down in ever smaller steps while the build gets cheaper. Without it a
+// target that needs high stats would have the search walk every low build first.
+void Search::warm_start(double fixed) {
+    std::array<int, 7> s = s_;
+    int b21 = b21_;
+    const auto slot = [&](int r) -> int& { return r == 21 ? b21 : s[at(r)]; };
+    for (int r : outer_) slot(r) = m_.hi(r);
+    const auto total = [&] {
+        double c = fixed;
+        for (int r : outer_) c += m_.c(r, slot(r));
+        return c + extra(s, b21, true, nullptr);
+    };
+    double best = total();
+    if (best == kInf) return;
+    for (int step : {128, 32, 8, 2, 1}) {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int r : outer_) {
+                while (slot(r) - step >= m_.lo(r)) {
+                    slot(r) -= step;
+                    const double c = total();
+                    if (c < best) {
+                        best = c;
+                        changed = true;
+                    } else {
+                        slot(r) += step;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    const std::array<int, 7> keep = s_;
+    const int keep21 = b21_;
+    s_ = s;
+    b21_ = b21;
+    double c = fixed;
+    for (int r : outer_) c += m_.c(r, slot(r));
+    leaf(c);
+    s_ = keep;
+    b21_ = keep21;
+}
+
 Found Search::run() {
     next_progress_ = l_.started + std::chrono::seconds(1);
     double fixed = 0;
@@ -704,7 +749,8 @@ Found Search::run() {
         return f;
     }
     path_bounds_.push_back(root);
-    descend(0, fixed, root - fixed - rest_lo_[0]);
+    warm_start(fixed);
+    if (!stopped_) descend(0, fixed, root - fixed - rest_lo_[0]);
     f.found = found_;
     f.bases = best_;
     f.cost = incumbent_;
