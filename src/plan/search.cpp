@@ -84,6 +84,21 @@ public:
         return std::fabs(v) < 1e15 ? v : shown_value(v);
     }
 
+    // One stat's total for a given bless bonus b = Int(bless / 4).
+    double stat_total(int k, int v, double b) const {
+        const double bon = bonus(k, v);
+        double x;
+        if (m_.capped_apart) {
+            const double h = int_part(0.5 * v);
+            x = clamp16(bon + (b >= h ? h : b));
+        } else {
+            x = clamp16(bon + b);
+            const double cap = int_part(m_.f * v);
+            if (x >= cap) x = clamp16(cap);
+        }
+        return v + m_.g35 + x;
+    }
+
     Totals totals(const std::array<int, 7>& s, int b21) const {
         std::array<double, 7> sub{}, bon{};
         for (int k = kWis; k <= kStr; ++k) {
@@ -216,6 +231,9 @@ private:
     void descend(std::size_t depth, double fixed, double inner_lb);
     void leaf(double fixed);
     void warm_start(double fixed);
+    double stat_need(std::size_t from);
+    bool stat_need_used_ = false;
+    std::unordered_map<Key, double, KeyHash> stat_needs_;
     void tick();
     double spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out) const;
     double weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const;
@@ -306,6 +324,7 @@ void Search::plan_outer() {
             if (r == 21 || r == kWis || r == kInt) ++head_size_;
         if (head_size_ == outer_.size()) head_size_ = 0;
     }
+    stat_need_used_ = (g_.speed != kNone && !m_.speed_skill) || g_.own[kAgi] != kNone || g_.own[kStr] != kNone;
     rest_lo_.assign(outer_.size() + 1, 0);
     for (std::size_t d = outer_.size(); d-- > 0;) rest_lo_[d] = rest_lo_[d + 1] + m_.c(outer_[d], m_.lo(outer_[d]));
 }
@@ -652,7 +671,8 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
             // the rest costs at least that bound, which leaves less room: so
             // the tops come down and the bound goes up, a few rounds over.
             double below = inner_lb;
-            double bound = c + rest + below;
+            const double stats = stat_need(depth + 1);
+            double bound = c + rest + below + stats;
             for (int round = 0; round < 4 && bound <= std::min(incumbent_, l_.budget); ++round) {
                 std::array<int, 7> s_hi = s_;
                 int b21_hi = b21_;
@@ -666,7 +686,7 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
                 const double e = extra(s_hi, b21_hi, false, nullptr);
                 if (e <= below) break;
                 below = e;
-                bound = c + rest + below;
+                bound = c + rest + below + stats;
             }
             if (bound > std::min(incumbent_, l_.budget)) {
                 for (std::size_t d = depth + 1; d < outer_.size(); ++d) {
@@ -685,6 +705,46 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
         }
     }
     (row == 21 ? b21_ : s_[at(row)]) = m_.lo(row);
+}
+
+// What Agility and Strength must cost above their cheapest to give their own
+// targets and, for a Mage, the speed, at the most bless the first rows can give.
+double Search::stat_need(std::size_t from) {
+    if (!stat_need_used_) return 0;
+    bool free_k[7] = {};
+    std::array<int, 7> s = s_;
+    int b21 = b21_;
+    for (std::size_t d = from; d < outer_.size(); ++d) {
+        const int r = outer_[d];
+        if (r == kAgi || r == kStr) free_k[r] = true;
+        if (r == 21) b21 = m_.hi(21);
+        if (r == kWis || r == kInt) s[at(r)] = m_.hi(r);
+    }
+    const double b = int_part(ar_.bless(s, b21) / 4);
+    Key key{};
+    key.v[key.n++] = static_cast<std::int64_t>(b);
+    key.v[key.n++] = free_k[kAgi] ? -1 : s_[kAgi];
+    key.v[key.n++] = free_k[kStr] ? -1 : s_[kStr];
+    const auto it = stat_needs_.find(key);
+    if (it != stat_needs_.end()) return it->second;
+    const int lo5 = free_k[kAgi] ? m_.lo(kAgi) : s_[kAgi], hi5 = free_k[kAgi] ? m_.hi(kAgi) : s_[kAgi];
+    const int lo6 = free_k[kStr] ? m_.lo(kStr) : s_[kStr], hi6 = free_k[kStr] ? m_.hi(kStr) : s_[kStr];
+    const bool speed = g_.speed != kNone && !m_.speed_skill;
+    double best = kInf;
+    for (int v5 = lo5; v5 <= hi5; ++v5) {
+        const double e5 = m_.c(kAgi, v5) - m_.c(kAgi, lo5);
+        if (e5 >= best) break;
+        const double t5 = ar_.stat_total(kAgi, v5, b);
+        if (t5 < g_.own[kAgi]) continue;
+        const int v6 = least(lo6, hi6, [&](int v) {
+            const double t6 = ar_.stat_total(kStr, v, b);
+            return t6 >= g_.own[kStr] && (!speed || int_part((2 * t5 + t6) / 5) + 3 * m_.athl >= g_.speed);
+        });
+        if (v6 > hi6) continue;
+        best = std::min(best, e5 + m_.c(kStr, v6) - m_.c(kStr, lo6));
+    }
+    stat_needs_.emplace(key, best);
+    return best;
 }
 
 // A first build to prune against: every enumerated row at the top, then each
