@@ -9,4 +9,5 @@ quorvel_build build
 export QT_QPA_PLATFORM=offscreen
 args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@")
 build/bench/bench_engine "${args[@]}"
+build/bench/bench_plan "${args[@]}"
 build/bench/bench_ui "${args[@]}"

@@ -21,6 +21,8 @@
 //   `if (*name) status = run_NAME(...)`; its README section's `$ ` examples
 //   are run by tests/cli/readme_test.cpp as they stand.
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
@@ -35,6 +37,7 @@
 #include "cli_support.h"
 #include "driver.h"
 #include "explain_cli.h"
+#include "plan_cli.h"
 
 #ifndef QUORVEL_VERSION
 #error "QUORVEL_VERSION comes from the project's version in CMake"
@@ -134,6 +137,23 @@ int run(int argc, char** argv) {
     explain->add_option("ROW", explain_rows, "row captions or indices 0..35, or weapon, armor, speed, athlete");
     add_choice(explain, "--format", explain_format, kTextOrJson, "text (the default) or json");
 
+    PlanOptions plan_options;
+    auto* plan = app.add_subcommand("plan", "the cheapest build that reaches given values, or the best for a budget");
+    plan->add_option("SOURCE", plan_options.source,
+                     "a character file (- for stdin), or warr, mage or seyan for a fresh sheet")
+        ->required();
+    plan->add_option("--reach", plan_options.reach,
+                     "NAME=VALUE: a row caption or weapon, armor, speed, and its least value");
+    plan->add_option("--maximize", plan_options.maximize, "NAME to make as large as the budget allows");
+    plan->add_option("--budget", plan_options.budget, "XP: the most experience the build may cost");
+    plan->add_option("--level", plan_options.level, "L: the highest level caption the build may show");
+    plan->add_flag("--from-start", plan_options.from_start, "bases may also go down, to the row's start");
+    plan->add_option("--time-limit", plan_options.time_limit,
+                     "SECONDS before the best build found so far is given (30)");
+    plan->add_option("--save", plan_options.save, "FILE to save the planned build to");
+    plan->add_flag("--force", plan_options.force, "replace an existing --save FILE");
+    add_choice(plan, "--format", plan_options.json, {{"text", false}, {"json", true}}, "text (the default) or json");
+
     // An unknown word in the place of the subcommand is named as such.
     const auto is_subcommand = [&app](const std::string& word) {
         const auto all = app.get_subcommands([](const CLI::App*) { return true; });
@@ -172,6 +192,10 @@ int run(int argc, char** argv) {
     if (*next) status = run_next(next_file, next_order, next_format, std::cout, std::cerr);
     if (*check) status = run_check(check_files, check_options, std::cout, std::cerr);
     if (*explain) status = run_explain(explain_file, explain_rows, explain_format, std::cout, std::cerr);
+    if (*plan) {
+        plan_options.progress = isatty(STDERR_FILENO) != 0;
+        status = run_plan(plan_options, std::cout, std::cerr);
+    }
     if (*script) {
         // The driver's own messages name the script line; the program's prefix
         // goes in front of each here, so the driver's stream stays as it was.

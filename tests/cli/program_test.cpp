@@ -78,7 +78,7 @@ TEST_F(Program, TheTableOfCases) {
          "",
          2,
          false,
-         "^quorvel-cli: 'bogus' is not a subcommand \\(script, report, compare, next, check, explain\\)\n$"},
+         "^quorvel-cli: 'bogus' is not a subcommand \\(script, report, compare, next, check, explain, plan\\)\n$"},
         {{}, "", 2, false, "^quorvel-cli: A subcommand is required\n$"},
         {{"report"}, "", 2, false, "^quorvel-cli: [^\n]*FILE is required\n$"},
         {{"report", "warrior.txt", "--bogus"}, "", 2, false, "^quorvel-cli: [^\n]*--bogus\n$"},

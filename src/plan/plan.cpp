@@ -1,0 +1,351 @@
+#include "plan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
+
+#include "character_file.h"
+#include "convert.h"
+#include "experience.h"
+#include "file_commands.h"
+#include "recalc.h"
+#include "search.h"
+
+namespace quorvel::plan {
+namespace {
+
+using detail::kInf;
+using detail::kNone;
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+std::string trim(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+double caption_number(const std::string& caption) {
+    const auto colon = caption.find(": ");
+    return to_number(colon == std::string::npos ? caption : caption.substr(colon + 2)).value_or(0.0);
+}
+
+class Silent : public Prompter {
+public:
+    bool ask_ok_cancel(std::string_view, std::string_view) override { return true; }
+    void tell(std::string_view, std::string_view) override { told = true; }
+    bool told = false;
+};
+
+class Memory : public FileAccess {
+public:
+    explicit Memory(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::optional<std::string> read(const std::string&) override { return bytes_; }
+    bool write(const std::string&, std::string_view) override { return false; }
+
+private:
+    std::string bytes_;
+};
+
+// Values of a goal lie on a grid: offset + k * step (a mage's armor in
+// twentieths, the others' in quarters, speed shifted by the athlete value).
+struct Grid {
+    double offset = 0;
+    double denominator = 1;
+    double value(long k) const { return offset + static_cast<double>(k) / denominator; }
+    long index(double v) const { return std::lround((v - offset) * denominator); }
+};
+
+Grid grid_of(const Sheet& s, const Goal& g) {
+    Grid grid;
+    if (g.measure == Measure::armor) grid.denominator = s.rules().armor_from_spells ? 20 : 4;
+    if (g.measure == Measure::speed) grid.offset = 3 * s.athl - std::floor(3 * s.athl);
+    return grid;
+}
+
+bool met(const Sheet& s, const std::vector<Target>& targets) {
+    for (const Target& t : targets)
+        if (!(goal_value(s, t.goal) >= t.value)) return false;
+    return true;
+}
+
+// The build through the engine; its figures must be the model's.
+Sheet confirmed(const Sheet& source, const Bases& bases, double cost, const std::vector<Target>& targets) {
+    Sheet typed = typed_build(source, bases);
+    Sheet loaded = loaded_build(source, bases);
+    if (typed.xp != cost || loaded.xp != cost || typed.wv != loaded.wv || typed.arm != loaded.arm ||
+        typed.spd != loaded.spd || !met(loaded, targets))
+        throw std::runtime_error("the engine does not confirm the planned build");
+    for (int i = 0; i < kBonusRows; ++i)
+        if (typed.rows[at(i)].mods != loaded.rows[at(i)].mods)
+            throw std::runtime_error("the engine does not confirm the planned build");
+    return loaded;
+}
+
+// The most a goal reaches in the bounds. Every goal but the weapon value only
+// grows with every base, so the build with every row at its top gives it; the
+// weapon value is taken at the highest stat totals, its rows chosen by the search.
+double most_of(const Sheet& source, const Bounds& bounds, const detail::Model& m, const Goal& goal) {
+    const Sheet top = typed_build(source, bounds.hi);
+    if (goal.measure != Measure::weapon) return goal_value(top, goal);
+    detail::Model at_top = m;
+    for (int k = 3; k <= 6; ++k) at_top.bounds.lo[at(k)] = bounds.hi[at(k)];
+    if (m.bless == detail::Model::Bless::from_row) at_top.bounds.lo[21] = bounds.hi[21];
+    at_top = detail::make_model(source, at_top.bounds);
+    const double bc = to_number(top.rows[19].mods).value_or(0);
+    const double upper = m.fighter ? 127 + std::max(std::floor(bc / 4), std::floor(0.75 * bc)) : 127;
+    long lo = static_cast<long>(goal_value(typed_build(source, bounds.lo), goal)), hi = static_cast<long>(upper) + 1;
+    while (hi - lo > 1) {
+        const long mid = lo + (hi - lo) / 2;
+        detail::Goals g;
+        g.add({goal, static_cast<double>(mid)});
+        detail::Limits l;
+        l.first_found = true;
+        if (detail::search(at_top, g, l).found)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return static_cast<double>(lo);
+}
+
+}  // namespace
+
+std::optional<Goal> goal_from_name(std::string_view name) {
+    const std::string n = lower(trim(name));
+    if (n == "weapon") return Goal{Measure::weapon, -1};
+    if (n == "armor") return Goal{Measure::armor, -1};
+    if (n == "speed") return Goal{Measure::speed, -1};
+    for (int i = 0; i < kBonusRows; ++i)
+        if (lower(row_caption(i)) == n) return Goal{Measure::row, i};
+    return std::nullopt;
+}
+
+std::string goal_name(const Goal& g) {
+    switch (g.measure) {
+        case Measure::row: return std::string(row_caption(g.row));
+        case Measure::weapon: return "weapon";
+        case Measure::armor: return "armor";
+        case Measure::speed: return "speed";
+    }
+    return {};
+}
+
+double goal_value(const Sheet& s, const Goal& g) {
+    switch (g.measure) {
+        case Measure::row: return to_number(s.rows[at(g.row)].mods).value_or(0);
+        case Measure::weapon: return caption_number(s.wv);
+        case Measure::armor: return caption_number(s.arm);
+        case Measure::speed: return caption_number(s.spd);
+    }
+    return 0;
+}
+
+ParsedTarget parse_target(std::string_view text) {
+    ParsedTarget r;
+    std::size_t split = text.find(">=");
+    std::size_t skip = 2;
+    if (split == std::string_view::npos) {
+        split = text.find('=');
+        skip = 1;
+    }
+    if (split == std::string_view::npos) {
+        r.error = "'" + std::string(text) + "' is not NAME=VALUE";
+        return r;
+    }
+    const std::string name = trim(text.substr(0, split));
+    const std::string value = trim(text.substr(split + skip));
+    const auto goal = goal_from_name(name);
+    if (!goal) {
+        r.error = "'" + name + "' is not a row with a final value, nor weapon, armor or speed";
+        return r;
+    }
+    const auto v = to_number(value);
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > 1e9) {
+        r.error = "'" + value + "' is not a value for " + goal_name(*goal);
+        return r;
+    }
+    r.target = Target{*goal, *v};
+    return r;
+}
+
+Bounds free_bounds(const Sheet& source, bool from_start) {
+    Bounds b;
+    for (int i = 0; i < kRows; ++i) {
+        const int v = static_cast<int>(int_part(to_number(source.rows[at(i)].base).value_or(source.start[at(i)])));
+        if (is_hidden_row(source.id(), i)) {
+            b.lo[at(i)] = b.hi[at(i)] = v;
+        } else {
+            b.lo[at(i)] = from_start ? source.start[at(i)] : v;
+            b.hi[at(i)] = std::max<int>(v, source.cap[at(i)]);
+        }
+    }
+    return b;
+}
+
+Sheet typed_build(const Sheet& source, const Bases& bases) {
+    Sheet s = source;
+    for (int i = 0; i < kRows; ++i) {
+        Row& r = s.rows[at(i)];
+        if (int_part(to_number(r.base).value_or(0)) != bases[at(i)]) r.base = to_text(bases[at(i)]);
+    }
+    calculate_Click(s);
+    return s;
+}
+
+Sheet loaded_build(const Sheet& source, const Bases& bases) {
+    const Sheet typed = typed_build(source, bases);
+    Sheet s = new_sheet(source.id());
+    s.model = "plan";
+    Silent prompter;
+    Memory file(character_file_text(typed));
+    load_Click(s, prompter, file);
+    if (prompter.told) throw std::runtime_error("the planned build does not load back");
+    return s;
+}
+
+double budget_for_level(double level) {
+    const auto caption_at_most = [level](double xp) { return to_number(level_caption(xp)).value_or(0) <= level; };
+    if (!caption_at_most(0)) return -1;
+    double lo = 0, hi = 1;
+    while (caption_at_most(hi) && hi < 1e18) hi *= 2;
+    while (hi - lo > 1) {
+        const double mid = std::floor((lo + hi) / 2);
+        if (caption_at_most(mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(std::max(0.0, std::min(q.time_limit, 1e7))));
+    const detail::Model m = detail::make_model(source, bounds);
+    Answer a;
+    a.least_xp = 0;
+    for (int i = 0; i < kRows; ++i) a.least_xp += m.c(i, bounds.lo[at(i)]);
+
+    const auto limits = [&](double budget, bool first) {
+        detail::Limits l;
+        l.budget = budget;
+        l.first_found = first;
+        l.deadline = deadline;
+        l.progress = q.progress;
+        l.started = started;
+        return l;
+    };
+
+    // The weapon value's most is the best at the highest totals, which could in
+    // principle fall short of the true most: such a target is still searched.
+    std::vector<Unreachable> doubtful;
+    for (const Target& t : q.reach) {
+        const double most = most_of(source, bounds, m, t.goal);
+        if (most >= t.value) continue;
+        (t.goal.measure == Measure::weapon ? doubtful : a.unreachable).push_back({t, most});
+    }
+    if (!a.unreachable.empty()) {
+        a.unreachable.insert(a.unreachable.end(), doubtful.begin(), doubtful.end());
+        a.outcome = Outcome::unreachable;
+        return a;
+    }
+    const auto nothing_found = [&](const detail::Found& f) {
+        if (!f.complete) {
+            a.outcome = Outcome::no_build;
+        } else if (!doubtful.empty()) {
+            a.unreachable = doubtful;
+            a.outcome = Outcome::unreachable;
+        } else {
+            a.outcome = Outcome::together;
+        }
+        return a;
+    };
+    detail::Goals goals;
+    for (const Target& t : q.reach) goals.add(t);
+
+    const auto finish = [&](const detail::Found& f, const std::vector<Target>& targets) {
+        a.bases = f.bases;
+        a.xp = f.cost;
+        a.sheet = confirmed(source, f.bases, f.cost, targets);
+    };
+
+    if (!q.maximize) {
+        const detail::Found f = detail::search(m, goals, limits(kInf, false));
+        a.lower_bound = std::min(f.bound, f.cost);
+        if (!f.found) return nothing_found(f);
+        finish(f, q.reach);
+        a.outcome = f.complete ? Outcome::optimal : Outcome::not_proven;
+        return a;
+    }
+
+    const double budget = q.budget < 0 ? kInf : q.budget;
+    if (a.least_xp > budget) {
+        a.outcome = Outcome::over_budget;
+        return a;
+    }
+    const Goal goal = *q.maximize;
+    const Grid grid = grid_of(source, goal);
+    // The cheapest build of the other targets, then ever higher values of the goal.
+    detail::Found best = detail::search(m, goals, limits(kInf, false));
+    if (!best.found) return nothing_found(best);
+    if (best.cost > budget) {
+        a.outcome = Outcome::over_budget;
+        a.least_xp = best.cost;
+        a.others_need_more = true;
+        return a;
+    }
+    bool proven = best.complete;
+    const auto value_of = [&](const Bases& b) { return goal_value(typed_build(source, b), goal); };
+    long lo = grid.index(value_of(best.bases));
+    long hi = grid.index(most_of(source, bounds, m, goal)) + 1;
+    if (goal.measure == Measure::weapon) {
+        // The weapon value at the highest totals is not a bound; a safe one is.
+        const Sheet top = typed_build(source, bounds.hi);
+        const double bc = to_number(top.rows[19].mods).value_or(0);
+        hi = static_cast<long>(m.fighter ? 127 + std::max(std::floor(bc / 4), std::floor(0.75 * bc)) : 127) + 1;
+    }
+    while (hi - lo > 1 && proven) {
+        const long mid = lo + (hi - lo) / 2;
+        detail::Goals g = goals;
+        g.add({goal, grid.value(mid)});
+        const detail::Found f = detail::search(m, g, limits(budget, true));
+        if (f.found) {
+            best = f;
+            lo = std::max(mid, grid.index(value_of(f.bases)));
+        } else if (f.complete) {
+            hi = mid;
+        } else {
+            proven = false;
+        }
+    }
+    if (proven) {
+        // The cheapest build of the value found.
+        detail::Goals g = goals;
+        g.add({goal, grid.value(lo)});
+        const detail::Found f = detail::search(m, g, limits(best.cost, false));
+        if (f.found) best = f;
+        proven = f.complete;
+        a.lower_bound = proven ? best.cost : std::min(best.cost, f.bound);
+    } else {
+        a.lower_bound = 0;
+    }
+    std::vector<Target> targets = q.reach;
+    targets.push_back({goal, grid.value(lo)});
+    finish(best, targets);
+    a.value = goal_value(*a.sheet, goal);
+    a.value_bound = proven ? a.value : grid.value(hi - 1);
+    a.outcome = proven ? Outcome::optimal : Outcome::not_proven;
+    return a;
+}
+
+}  // namespace quorvel::plan
