@@ -67,7 +67,9 @@ bool meets(const Shown& s, const std::vector<Target>& reach) {
 }
 
 // Row order 0..35, the smallest first base that differs comes first.
-bool earlier(const Bases& a, const Bases& b) { return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()); }
+bool earlier(const Bases& a, const Bases& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
 
 template <class F>
 void each_build(const Bounds& b, F&& f) {
@@ -223,7 +225,7 @@ Case random_case() {
     src.id = id;
     src.hc = *rc::gen::inRange<std::int16_t>(0, 3);
     src.maxbless = *rc::gen::inRange<std::int16_t>(0, 3);
-    src.athl = *rc::gen::element(0.0, 6.0, 9.0, 12.0, 30.0, 7.5);
+    src.athl = *rc::gen::element(0.0, 6.0, 9.0, 12.0, 30.0, 7.5, 0.1, 2.2);
     src.gear35 = *rc::gen::element(0, 0, 3, 12, -4);
     const int free_count = *rc::gen::inRange(3, 6);
     std::vector<int> free;
@@ -236,6 +238,12 @@ Case random_case() {
         const int base = around(r, theme.name, id);
         const int gear = *rc::gen::element(0, 0, 4, 15, 40, -3);
         src.rows.push_back({r, base, r == kArmorSkill ? 0 : gear});
+    }
+    // A file can raise a row the class hides; it is held, but still counts
+    // for the weapon row.
+    if (*rc::gen::element(false, false, true)) {
+        for (int r : {9, 10, 11})
+            if (is_hidden_row(id, r)) src.rows.push_back({r, *rc::gen::element(20, 60, 111), 0});
     }
     Case c{make_source(src), {}, theme.name};
     c.bounds = held(c.source);
@@ -262,7 +270,8 @@ Bases random_point(const Bounds& b) {
     Bases p = b.lo;
     for (int i = 0; i < kRows; ++i)
         if (b.lo[at(i)] < b.hi[at(i)])
-            p[at(i)] = *rc::gen::inRange(*rc::gen::element(b.lo[at(i)], (b.lo[at(i)] + b.hi[at(i)]) / 2), b.hi[at(i)] + 1);
+            p[at(i)] =
+                *rc::gen::inRange(*rc::gen::element(b.lo[at(i)], (b.lo[at(i)] + b.hi[at(i)]) / 2), b.hi[at(i)] + 1);
     return p;
 }
 
@@ -370,13 +379,13 @@ Target at_least(Goal g, double v) { return {g, v}; }
 const std::vector<Fixed>& fixed_cases() {
     static const std::vector<Fixed> all = {
         {"warrior hand to hand past 120, body control past 180",
-         {ClassId::warr, 0, 0, 0, {{5, 90, 0}, {6, 95, 0}, {8, 118, 0}, {19, 176, 0}, {9, 100, 0}}},
-         {{8, 118, 124}, {19, 176, 184}, {9, 100, 103}},
-         {at_least(kWeapon, 136)}},
+         {ClassId::warr, 0, 0, 0, {{5, 90, 0}, {6, 95, 0}, {8, 114, 0}, {19, 136, 0}, {9, 100, 0}}},
+         {{6, 95, 104}, {8, 114, 123}, {19, 136, 144}, {9, 100, 103}},
+         {at_least(row_goal(8), 176), at_least(kWeapon, 135)}},
         {"seyan hand to hand past 120 against sword, hardcore",
-         {ClassId::seyan, 1, 0, 12, {{5, 80, 0}, {6, 80, 0}, {8, 119, 5}, {19, 150, 0}, {9, 104, 0}}},
-         {{8, 119, 123}, {9, 104, 111}, {19, 150, 155}},
-         {at_least(kWeapon, 150), at_least(row_goal(8), 180)}},
+         {ClassId::seyan, 1, 0, 12, {{5, 80, 0}, {6, 80, 0}, {8, 117, 5}, {19, 120, 0}, {9, 104, 0}}},
+         {{8, 117, 123}, {9, 104, 111}, {19, 120, 130}},
+         {at_least(kWeapon, 118), at_least(row_goal(8), 172)}},
         {"warrior stat against skill across a stat sum of five",
          {ClassId::warr, 0, 0, 0, {{4, 23, 0}, {5, 24, 0}, {6, 24, 0}, {9, 40, 0}}},
          {{4, 23, 29}, {5, 24, 30}, {9, 40, 46}},
@@ -384,15 +393,15 @@ const std::vector<Fixed>& fixed_cases() {
         {"mage spells and intuition, maxing bless",
          {ClassId::mage, 0, 1, 0, {{3, 30, 4}, {4, 30, 20}, {22, 20, 0}, {23, 20, 0}}, 5},
          {{4, 30, 35}, {21, 1, 4}, {22, 20, 23}, {23, 20, 23}},
-         {at_least(kArmor, 15.5)}},
+         {at_least(kArmor, 22.5)}},
         {"mage bless feeds the stats",
          {ClassId::mage, 2, 0, 6, {{3, 40, 0}, {4, 40, 10}, {5, 30, 0}, {21, 20, 8}}},
          {{21, 20, 25}, {3, 40, 44}, {5, 30, 34}},
-         {at_least(kSpeed, 44), at_least(row_goal(22), 50)}},
+         {at_least(kSpeed, 39), at_least(kArmor, 17.9)}},
         {"seyan bless and speed skill",
          {ClassId::seyan, 0, 0, 9, {{3, 30, 0}, {4, 30, 0}, {5, 40, 10}, {20, 40, 0}, {21, 20, 0}}},
          {{21, 20, 24}, {4, 30, 34}, {20, 40, 44}},
-         {at_least(kSpeed, 90)}},
+         {at_least(kSpeed, 87)}},
         {"warrior armor past a tens step, greyed hardcore",
          {ClassId::warr, 2, 2, 0, {{5, 50, 0}, {6, 50, 0}, {13, 107, 0}, {19, 60, 0}}},
          {{13, 107, 113}, {19, 60, 66}, {5, 50, 53}},
@@ -400,7 +409,7 @@ const std::vector<Fixed>& fixed_cases() {
         {"warrior skill past the hardcore limit",
          {ClassId::warr, 1, 0, 0, {{4, 60, 0}, {5, 60, 0}, {6, 60, 0}, {9, 120, 20}}},
          {{9, 120, 125}, {6, 60, 65}},
-         {at_least(row_goal(9), 165)}},
+         {at_least(row_goal(9), 180)}},
         {"seyan maximize weapon, hand to hand or two-handed",
          {ClassId::seyan, 0, 0, 0, {{5, 70, 0}, {6, 70, 0}, {8, 116, 0}, {10, 100, 0}, {19, 170, 0}}},
          {{8, 116, 123}, {10, 100, 108}, {19, 170, 176}},
@@ -412,13 +421,13 @@ const std::vector<Fixed>& fixed_cases() {
          {{5, 40, 45}, {6, 40, 45}, {20, 40, 46}},
          {},
          kSpeed,
-         2200000},
+         340000},
         {"mage maximize armor with a heal target",
          {ClassId::mage, 0, 0, 0, {{3, 30, 0}, {4, 40, 0}, {22, 30, 0}, {23, 30, 0}, {24, 30, 0}}, 4},
          {{4, 40, 44}, {22, 30, 33}, {23, 30, 33}, {24, 30, 33}},
-         {at_least(row_goal(22), 70)},
+         {at_least(row_goal(22), 58)},
          kArmor,
-         1150000},
+         250000},
     };
     return all;
 }
@@ -433,7 +442,10 @@ TEST(CrossCheck, FixedSpacesAgreeWithTheBruteForce) {
             bounds.hi[at(row)] = hi;
         }
         const Oracle o = brute_force(source, bounds, f.reach, f.maximize, f.budget);
-        ASSERT_TRUE(o.found) << "the case has no answer";
+        if (!o.found) {
+            ADD_FAILURE() << "the case has no answer";
+            continue;
+        }
         Question q;
         q.reach = f.reach;
         q.maximize = f.maximize;
@@ -488,8 +500,8 @@ struct Realistic {
 // Every build one base lower in one row, or one row lowered by k and another
 // raised by m, that the bounds allow: none meets every target for less (nor
 // for the same experience and earlier in row order).
-void no_neighbour_beats(const Sheet& source, const Bounds& bounds, const std::vector<Target>& reach,
-                        const Answer& a, const std::vector<int>& rows) {
+void no_neighbour_beats(const Sheet& source, const Bounds& bounds, const std::vector<Target>& reach, const Answer& a,
+                        const std::vector<int>& rows) {
     const auto beats = [&](const Bases& b) {
         for (int i = 0; i < kRows; ++i)
             if (b[at(i)] < bounds.lo[at(i)] || b[at(i)] > bounds.hi[at(i)]) return false;
@@ -528,9 +540,7 @@ TEST(CrossCheck, NoNeighbourOfAFullPlanIsBetter) {
         {"warrior file: hand to hand and armor",
          fixture(ClassId::warr, "warrior.txt"),
          {at_least(row_goal(8), 100), at_least(kArmor, 70)}},
-        {"seyan file: speed",
-         fixture(ClassId::seyan, "seyan.txt"),
-         {at_least(kSpeed, 150)}},
+        {"seyan file: speed", fixture(ClassId::seyan, "seyan.txt"), {at_least(kSpeed, 150)}},
         {"mage file: heal and armor",
          fixture(ClassId::mage, "mage.txt"),
          {at_least(row_goal(22), 150), at_least(kArmor, 40)}},
@@ -557,12 +567,13 @@ TEST(CrossCheck, NoNeighbourOfAFullPlanIsBetter) {
 // Two-Handed is the weapon row, 110 + 17 + 5 = 132. At the top (Intuition 15)
 // both show 155 and Dagger keeps the row: 100 + 11 + 5 = 116.
 TEST(CrossCheck, TheMostOfAWeaponTargetIsNotTheTopBuilds) {
-    const Sheet s = make_source({ClassId::warr,
-                                 0,
-                                 0,
-                                 7.5,
-                                 {{4, 10, 0}, {5, 80, 0}, {6, 47, 15}, {7, 106, 15}, {9, 5, 40}, {10, 114, -3}, {19, 8, -3}},
-                                 3});
+    const Sheet s =
+        make_source({ClassId::warr,
+                     0,
+                     0,
+                     7.5,
+                     {{4, 10, 0}, {5, 80, 0}, {6, 47, 15}, {7, 106, 15}, {9, 5, 40}, {10, 114, -3}, {19, 8, -3}},
+                     3});
     Bounds b = held(s);
     b.hi[4] = 15;
     b.hi[6] = 51;
