@@ -61,6 +61,10 @@ struct Grid {
     double offset = 0;
     double denominator = 1;
     double value(long k) const { return offset + static_cast<double>(k) / denominator; }
+    // What a value at k or above passes and one below does not: half a step
+    // under it, since the engine's sums (a speed of 12 + 6.6000000000000005,
+    // say) need not round to value(k) to the last bit.
+    double threshold(long k) const { return value(k) - 0.5 / denominator; }
     long index(double v) const { return std::lround((v - offset) * denominator); }
 };
 
@@ -313,8 +317,17 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
         a.outcome = a.unreachable.empty() ? Outcome::together : Outcome::unreachable;
         return a;
     };
+    // A target is met as the sheet shows the value, while the search weighs the
+    // engine's doubles: with an athlete value of 3.3 a speed of 20 + 9.899999999999999
+    // shows 29.9 yet lies below the number 29.9. So each target becomes the
+    // threshold of the least grid value that shows at least it.
     detail::Goals goals;
-    for (const Target& t : q.reach) goals.add(t);
+    for (const Target& t : q.reach) {
+        const Grid grid = grid_of(source, t.goal);
+        long k = grid.index(t.value) - 1;
+        while (to_number(to_text(grid.value(k))).value_or(0) < t.value) ++k;
+        goals.add({t.goal, grid.threshold(k)});
+    }
 
     const auto finish = [&](const detail::Found& f, const std::vector<Target>& targets) {
         a.bases = f.bases;
@@ -358,7 +371,7 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
     while (hi - lo > 1 && proven) {
         const long mid = lo + (hi - lo) / 2;
         detail::Goals g = goals;
-        g.add({goal, grid.value(mid)});
+        g.add({goal, grid.threshold(mid)});
         const detail::Found f = detail::search(m, g, limits(budget, true));
         if (f.found) {
             best = f;
@@ -372,7 +385,7 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
     if (proven) {
         // The cheapest build of the value found.
         detail::Goals g = goals;
-        g.add({goal, grid.value(lo)});
+        g.add({goal, grid.threshold(lo)});
         const detail::Found f = detail::search(m, g, limits(best.cost, false));
         if (f.found) best = f;
         proven = f.complete;
@@ -381,7 +394,7 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
         a.lower_bound = 0;
     }
     std::vector<Target> targets = q.reach;
-    targets.push_back({goal, grid.value(lo)});
+    targets.push_back({goal, grid.threshold(lo)});
     finish(best, targets);
     a.value = goal_value(*a.sheet, goal);
     a.value_bound = proven ? a.value : grid.value(hi - 1);

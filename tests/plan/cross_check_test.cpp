@@ -290,15 +290,27 @@ std::vector<Target> random_targets(const Case& c, const Shown& there, int most) 
     return reach;
 }
 
+// Everything needed to type the case in again.
+std::string describe(const Case& c) {
+    std::ostringstream out;
+    const Sheet& s = c.source;
+    out << c.theme << ": " << s.rules().tag << " hc " << s.hc << " maxbless " << s.maxbless << " athl " << s.athl
+        << " gear35 " << s.rows[kProfession].gear << " rows";
+    for (int i = 0; i < kBonusRows; ++i)
+        if (s.rows[at(i)].base != default_base_text(i) || s.rows[at(i)].gear != "0")
+            out << " " << i << ":" << s.rows[at(i)].base << "/" << s.rows[at(i)].gear;
+    out << " | space " << describe(c.bounds.lo, c.bounds) << "to " << describe(c.bounds.hi, c.bounds);
+    return out.str();
+}
+
 void check_reach(const Case& c, const std::vector<Target>& reach) {
+    RC_LOG() << describe(c) << " | " << describe(reach) << "\n";
     const Oracle o = brute_force(c.source, c.bounds, reach);
     Question q;
     q.reach = reach;
     const Answer a = solve(c.source, c.bounds, q);
-    RC_LOG() << c.theme << " " << c.source.rules().tag << " hc " << c.source.hc << " maxbless " << c.source.maxbless
-             << " athl " << c.source.athl << " | " << describe(reach) << "| space " << describe(c.bounds.lo, c.bounds)
-             << "to " << describe(c.bounds.hi, c.bounds) << "| brute " << describe(o.bases, c.bounds) << o.xp
-             << " | solve " << describe(a.bases, c.bounds) << a.xp << "\n";
+    RC_LOG() << "brute " << describe(o.bases, c.bounds) << o.xp << " | solve " << describe(a.bases, c.bounds) << a.xp
+             << "\n";
     if (!o.found) {
         RC_ASSERT(a.outcome == Outcome::unreachable || a.outcome == Outcome::together);
         for (const Unreachable& u : a.unreachable)
@@ -343,15 +355,14 @@ RC_GTEST_PROP(CrossCheck, MaximizeIsTheBruteForcesBuild, ()) {
     const Goal goal = all.back().goal;
     all.pop_back();
     // The other target from a build no dearer than the budget's.
+    RC_LOG() << describe(c) << " | max " << goal_name(goal) << " budget " << there.xp << " " << describe(all) << "\n";
     const Oracle o = brute_force(c.source, c.bounds, all, goal, there.xp);
     Question q;
     q.reach = all;
     q.maximize = goal;
     q.budget = there.xp;
     const Answer a = solve(c.source, c.bounds, q);
-    RC_LOG() << c.theme << " " << c.source.rules().tag << " hc " << c.source.hc << " maxbless " << c.source.maxbless
-             << " athl " << c.source.athl << " | max " << goal_name(goal) << " budget " << there.xp << " "
-             << describe(all) << "| brute " << describe(o.bases, c.bounds) << o.value << " " << o.xp << " | solve "
+    RC_LOG() << "brute " << describe(o.bases, c.bounds) << o.value << " " << o.xp << " | solve "
              << describe(a.bases, c.bounds) << a.value << " " << a.xp << "\n";
     if (!o.found) {
         RC_ASSERT(a.outcome != Outcome::optimal);
@@ -595,6 +606,32 @@ TEST(CrossCheck, TheMostOfAWeaponTargetIsNotTheTopBuilds) {
     a = solve(s, b, q);
     EXPECT_EQ(a.outcome, Outcome::together);
     EXPECT_TRUE(a.unreachable.empty());
+}
+
+// Found by MaximizeIsTheBruteForcesBuild. A file can hold any athlete value;
+// off the ladder, the speed is a sum whose last bit the caption does not keep.
+TEST(CrossCheck, SpeedWithAnAthleteValueOffTheLadder) {
+    // Mage as created, athlete 2.2: Int(33 / 5) + 3 * 2.2 = 6 + 6.6000000000000005,
+    // one bit above the number 12.6 that the caption "Speed: 12.6" reads back as.
+    Sheet mage = make_source({ClassId::mage, 0, 0, 2.2, {}});
+    Question q;
+    q.maximize = kSpeed;
+    q.budget = 0;
+    Answer a = solve(mage, free_bounds(mage, false), q);
+    ASSERT_EQ(a.outcome, Outcome::optimal);
+    EXPECT_EQ(a.xp, 0);
+    EXPECT_EQ(a.sheet->spd, "Speed: 12.6");
+    EXPECT_EQ(a.value, 12.6);
+
+    // Athlete 3.3: 6 + 9.899999999999999 lies below the number 15.9, yet the
+    // sheet shows "Speed: 15.9", which meets a target of 15.9.
+    mage = make_source({ClassId::mage, 0, 0, 3.3, {}});
+    Question r;
+    r.reach = {at_least(kSpeed, 15.9)};
+    a = solve(mage, free_bounds(mage, false), r);
+    ASSERT_EQ(a.outcome, Outcome::optimal);
+    EXPECT_EQ(a.xp, 0);
+    EXPECT_EQ(a.sheet->spd, "Speed: 15.9");
 }
 
 }  // namespace
