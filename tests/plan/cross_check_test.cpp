@@ -225,7 +225,7 @@ Case random_case() {
     src.id = id;
     src.hc = *rc::gen::inRange<std::int16_t>(0, 3);
     src.maxbless = *rc::gen::inRange<std::int16_t>(0, 3);
-    src.athl = *rc::gen::element(0.0, 6.0, 9.0, 12.0, 30.0, 7.5, 0.1, 2.2);
+    src.athl = *rc::gen::element(0.0, 6.0, 9.0, 12.0, 30.0, 7.5, 0.1, 2.2, 3.3, 4.1);
     src.gear35 = *rc::gen::element(0, 0, 3, 12, -4);
     const int free_count = *rc::gen::inRange(3, 6);
     std::vector<int> free;
@@ -322,6 +322,7 @@ void check_reach(const Case& c, const std::vector<Target>& reach) {
     RC_TAG(c.theme, space_size(c.bounds) > 300 ? "large" : "small");
     RC_ASSERT(a.outcome == Outcome::optimal);
     RC_ASSERT(a.xp == o.xp);
+    RC_ASSERT(a.lower_bound == o.xp);
     RC_ASSERT(a.bases == o.bases);
     RC_ASSERT(meets(show(c.source, a.bases), reach));
     RC_ASSERT(a.sheet.has_value());
@@ -354,24 +355,37 @@ RC_GTEST_PROP(CrossCheck, MaximizeIsTheBruteForcesBuild, ()) {
     std::vector<Target> all = random_targets(c, there, 2);
     const Goal goal = all.back().goal;
     all.pop_back();
-    // The other target from a build no dearer than the budget's.
-    RC_LOG() << describe(c) << " | max " << goal_name(goal) << " budget " << there.xp << " " << describe(all) << "\n";
-    const Oracle o = brute_force(c.source, c.bounds, all, goal, there.xp);
+    // The other target from the budget's build, or a budget a little short of it.
+    const double budget = int_part(there.xp * *rc::gen::element(1.0, 1.0, 1.0, 0.99, 0.8));
+    RC_LOG() << describe(c) << " | max " << goal_name(goal) << " budget " << budget << " " << describe(all) << "\n";
+    const Oracle o = brute_force(c.source, c.bounds, all, goal, budget);
     Question q;
     q.reach = all;
     q.maximize = goal;
-    q.budget = there.xp;
+    q.budget = budget;
     const Answer a = solve(c.source, c.bounds, q);
     RC_LOG() << "brute " << describe(o.bases, c.bounds) << o.value << " " << o.xp << " | solve "
              << describe(a.bases, c.bounds) << a.value << " " << a.xp << "\n";
+    RC_CLASSIFY(!o.found, "over the budget");
     if (!o.found) {
-        RC_ASSERT(a.outcome != Outcome::optimal);
+        // Over the budget: the space's cheapest build, or else the cheapest
+        // that meets the other target.
+        RC_ASSERT(a.outcome == Outcome::over_budget);
+        const double cheapest = show(c.source, c.bounds.lo).xp;
+        if (cheapest > budget) {
+            RC_ASSERT(a.least_xp == cheapest);
+        } else {
+            RC_ASSERT(a.others_need_more);
+            RC_ASSERT(a.least_xp == brute_force(c.source, c.bounds, all).xp);
+        }
         return;
     }
     RC_ASSERT(a.outcome == Outcome::optimal);
     RC_ASSERT(a.value == o.value);
+    RC_ASSERT(a.value_bound == o.value);
     RC_ASSERT(a.xp == o.xp);
     RC_ASSERT(a.bases == o.bases);
+    RC_ASSERT(value_of(show(c.source, a.bases), goal) == o.value);
 }
 
 // ---- Fixed small spaces ----------------------------------------------------
