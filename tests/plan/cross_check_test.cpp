@@ -356,7 +356,7 @@ RC_GTEST_PROP(CrossCheck, MaximizeIsTheBruteForcesBuild, ()) {
     const Goal goal = all.back().goal;
     all.pop_back();
     // The other target from the budget's build, or a budget a little short of it.
-    const double budget = int_part(there.xp * *rc::gen::element(1.0, 1.0, 1.0, 0.99, 0.8));
+    const double budget = int_part(there.xp * *rc::gen::element(1.0, 1.0, 1.0, 1.0, 0.99, 0.8));
     RC_LOG() << describe(c) << " | max " << goal_name(goal) << " budget " << budget << " " << describe(all) << "\n";
     const Oracle o = brute_force(c.source, c.bounds, all, goal, budget);
     Question q;
