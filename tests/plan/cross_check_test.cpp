@@ -206,7 +206,7 @@ int around(int row, const char* theme, ClassId id) {
     if (t == "hand to hand" && row == 19) return *rc::gen::element(20, 110, 130, 178);
     if (row == 21) return *rc::gen::element(1, 6, 9, 30);
     const int limit = id == ClassId::seyan ? 100 : 115;
-    return *rc::gen::element(1, 5, 8, 33, 58, 106, limit - 1, limit + 6);
+    return *rc::gen::element(1, 5, 8, 33, 58, 106, limit - 1, limit + 6, limit + 12);
 }
 
 constexpr long kMostBuilds = 1200;
@@ -226,7 +226,7 @@ Case random_case() {
     src.hc = *rc::gen::inRange<std::int16_t>(0, 3);
     src.maxbless = *rc::gen::inRange<std::int16_t>(0, 3);
     src.athl = *rc::gen::element(0.0, 6.0, 9.0, 12.0, 30.0, 7.5, 0.1, 2.2, 3.3, 4.1);
-    src.gear35 = *rc::gen::element(0, 0, 3, 12, -4);
+    src.gear35 = *rc::gen::element(0, 0, 3, 12, -4, 60);
     const int free_count = *rc::gen::inRange(3, 6);
     std::vector<int> free;
     for (int k = 0; k < free_count; ++k) {
