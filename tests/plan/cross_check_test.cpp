@@ -520,18 +520,26 @@ struct Realistic {
     const char* name;
     Sheet source;
     std::vector<Target> reach;
+    bool from_start = false;
+    std::optional<Goal> maximize = std::nullopt;
+    double level = 0;  // the budget, for maximize
 };
 
 // Every build one base lower in one row, or one row lowered by k and another
 // raised by m, that the bounds allow: none meets every target for less (nor
-// for the same experience and earlier in row order).
-void no_neighbour_beats(const Sheet& source, const Bounds& bounds, const std::vector<Target>& reach, const Answer& a,
+// for the same experience and earlier in row order); for a budget, none
+// within it has more of the goal, or as much for less.
+void no_neighbour_beats(const Sheet& source, const Bounds& bounds, const Question& q, const Answer& a,
                         const std::vector<int>& rows) {
     const auto beats = [&](const Bases& b) {
         for (int i = 0; i < kRows; ++i)
             if (b[at(i)] < bounds.lo[at(i)] || b[at(i)] > bounds.hi[at(i)]) return false;
         const Shown s = show(source, b);
-        return meets(s, reach) && (s.xp < a.xp || (s.xp == a.xp && earlier(b, a.bases)));
+        if (!meets(s, q.reach)) return false;
+        const bool cheaper = s.xp < a.xp || (s.xp == a.xp && earlier(b, a.bases));
+        if (!q.maximize) return cheaper;
+        const double v = value_of(s, *q.maximize);
+        return s.xp <= q.budget && (v > a.value || (v == a.value && cheaper));
     };
     for (int i = 0; i < kRows; ++i) {
         Bases b = a.bases;
@@ -539,16 +547,15 @@ void no_neighbour_beats(const Sheet& source, const Bounds& bounds, const std::ve
         EXPECT_FALSE(beats(b)) << "row " << i << " one lower";
     }
     for (int down : rows)
-        for (int up : rows) {
-            if (down == up) continue;
-            for (int k : {1, 2, 3, 5})
-                for (int m : {1, 2, 3, 5}) {
+        for (int up : rows)
+            for (int k : {0, 1, 2, 3, 5})
+                for (int m : {0, 1, 2, 3, 5}) {
+                    if (down == up || (k == 0 && !q.maximize)) continue;
                     Bases b = a.bases;
                     b[at(down)] -= k;
                     b[at(up)] += m;
                     EXPECT_FALSE(beats(b)) << "row " << down << " -" << k << ", row " << up << " +" << m;
                 }
-        }
 }
 
 TEST(CrossCheck, NoNeighbourOfAFullPlanIsBetter) {
@@ -569,18 +576,36 @@ TEST(CrossCheck, NoNeighbourOfAFullPlanIsBetter) {
         {"mage file: heal and armor",
          fixture(ClassId::mage, "mage.txt"),
          {at_least(row_goal(22), 150), at_least(kArmor, 40)}},
+        {"warrior file from the start: sword and speed",
+         fixture(ClassId::warr, "warrior.txt"),
+         {at_least(row_goal(9), 100), at_least(kSpeed, 70)},
+         true},
+        {"warrior: the most weapon for level 40", new_sheet(ClassId::warr), {}, false, kWeapon, 40},
+        {"seyan from the start: the most armor for level 45, with speed",
+         fixture(ClassId::seyan, "seyan.txt"),
+         {at_least(kSpeed, 60)},
+         true,
+         kArmor,
+         45},
+        {"mage: the most lightning for level 35", new_sheet(ClassId::mage), {}, false, row_goal(25), 35},
     };
-    const std::vector<int> rows = {3, 4, 5, 6, 8, 9, 13, 19, 20, 21, 22, 25};
+    const std::vector<int> rows = {3, 4, 5, 6, 7, 8, 9, 10, 13, 19, 20, 21, 22, 25};
     for (const Realistic& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bounds bounds = free_bounds(c.source, false);
+        const Bounds bounds = free_bounds(c.source, c.from_start);
         Question q;
         q.reach = c.reach;
+        q.maximize = c.maximize;
+        if (c.maximize) q.budget = budget_for_level(c.level);
         const Answer a = solve(c.source, bounds, q);
         ASSERT_EQ(a.outcome, Outcome::optimal);
-        EXPECT_TRUE(meets(show(c.source, a.bases), c.reach));
-        EXPECT_EQ(show(c.source, a.bases).xp, a.xp);
-        no_neighbour_beats(c.source, bounds, c.reach, a, rows);
+        const Shown planned = show(c.source, a.bases);
+        EXPECT_TRUE(meets(planned, c.reach));
+        EXPECT_EQ(planned.xp, a.xp);
+        if (c.maximize) {
+            EXPECT_EQ(value_of(planned, *c.maximize), a.value);
+        }
+        no_neighbour_beats(c.source, bounds, q, a, rows);
     }
 }
 
