@@ -312,10 +312,23 @@ void check_reach(const Case& c, const std::vector<Target>& reach) {
     RC_LOG() << "brute " << describe(o.bases, c.bounds) << o.xp << " | solve " << describe(a.bases, c.bounds) << a.xp
              << "\n";
     if (!o.found) {
-        RC_ASSERT(a.outcome == Outcome::unreachable || a.outcome == Outcome::together);
-        for (const Unreachable& u : a.unreachable)
-            for (std::size_t k = 0; k < reach.size(); ++k)
-                if (reach[k].goal == u.target.goal && reach[k].value == u.target.value) RC_ASSERT(u.most == o.most[k]);
+        // Out of reach: exactly the targets that no build reaches alone are
+        // named, each with the most of the space; with none, the targets only
+        // exclude each other.
+        std::size_t alone = 0;
+        for (std::size_t k = 0; k < reach.size(); ++k) {
+            if (o.most[k] >= reach[k].value) continue;
+            ++alone;
+            const auto named = std::find_if(a.unreachable.begin(), a.unreachable.end(), [&](const Unreachable& u) {
+                return u.target.goal == reach[k].goal && u.target.value == reach[k].value;
+            });
+            RC_ASSERT(named != a.unreachable.end());
+            RC_ASSERT(named->most == o.most[k]);
+        }
+        RC_CLASSIFY(alone == 0, "targets that exclude each other");
+        RC_ASSERT(a.outcome == (alone == 0 ? Outcome::together : Outcome::unreachable));
+        RC_ASSERT(a.unreachable.size() <= alone);
+        RC_ASSERT(!a.sheet.has_value());
         return;
     }
     RC_CLASSIFY(o.bases != c.bounds.lo, "an answer above the space's cheapest build");
