@@ -26,8 +26,6 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// ---- The brute force -------------------------------------------------------
-
 struct Shown {
     double xp = 0;
     std::array<double, kBonusRows> final{};
@@ -134,8 +132,6 @@ std::string describe(const std::vector<Target>& reach) {
     return out.str();
 }
 
-// ---- Sources ---------------------------------------------------------------
-
 struct Source {
     ClassId id = ClassId::warr;
     std::int16_t hc = 0;
@@ -170,8 +166,6 @@ Bounds held(const Sheet& s) {
     b.lo = b.hi = bases_of(s);
     return b;
 }
-
-// ---- Random small spaces ---------------------------------------------------
 
 // The rows of each class that feed a summary value or a spell, by theme.
 struct Theme {
@@ -401,8 +395,6 @@ RC_GTEST_PROP(CrossCheck, MaximizeIsTheBruteForcesBuild, ()) {
     RC_ASSERT(value_of(show(c.source, a.bases), goal) == o.value);
 }
 
-// ---- Fixed small spaces ----------------------------------------------------
-
 struct Fixed {
     const char* name;
     Source source;
@@ -499,8 +491,6 @@ TEST(CrossCheck, FixedSpacesAgreeWithTheBruteForce) {
         EXPECT_NE(o.bases, bounds.lo) << "the answer is the space's cheapest build: a weak case";
     }
 }
-
-// ---- Full spaces: the neighbours of the plan -------------------------------
 
 class Accept : public Prompter {
 public:
