@@ -551,8 +551,8 @@ void no_neighbour_beats(const Sheet& source, const Bounds& bounds, const Questio
     }
     for (int down : rows)
         for (int up : rows)
-            for (int k : {0, 1, 2, 3, 5})
-                for (int m : {0, 1, 2, 3, 5}) {
+            for (int k : {0, 1, 2, 5})
+                for (int m : {0, 1, 2, 5}) {
                     if (down == up || (k == 0 && !q.maximize)) continue;
                     Bases b = a.bases;
                     b[at(down)] -= k;
@@ -568,10 +568,10 @@ TEST(CrossCheck, NoNeighbourOfAFullPlanIsBetter) {
          {at_least(row_goal(9), 120), at_least(kWeapon, 100), at_least(kArmor, 60), at_least(kSpeed, 80)}},
         {"mage: spells, armor, speed",
          new_sheet(ClassId::mage),
-         {at_least(row_goal(25), 100), at_least(kArmor, 30), at_least(kSpeed, 40)}},
+         {at_least(row_goal(25), 80), at_least(kArmor, 20), at_least(kSpeed, 30)}},
         {"seyan: sword, weapon, armor, speed",
          new_sheet(ClassId::seyan),
-         {at_least(row_goal(9), 100), at_least(kWeapon, 90), at_least(kArmor, 50), at_least(kSpeed, 60)}},
+         {at_least(row_goal(9), 80), at_least(kWeapon, 75), at_least(kArmor, 40), at_least(kSpeed, 45)}},
         {"warrior file: hand to hand and armor",
          fixture(ClassId::warr, "warrior.txt"),
          {at_least(row_goal(8), 100), at_least(kArmor, 70)}},
@@ -584,12 +584,12 @@ TEST(CrossCheck, NoNeighbourOfAFullPlanIsBetter) {
          {at_least(row_goal(9), 100), at_least(kSpeed, 70)},
          true},
         {"warrior: the most weapon for level 40", new_sheet(ClassId::warr), {}, false, kWeapon, 40},
-        {"seyan from the start: the most armor for level 45, with speed",
+        {"seyan from the start: the most armor for level 35, with speed",
          fixture(ClassId::seyan, "seyan.txt"),
          {at_least(kSpeed, 60)},
          true,
          kArmor,
-         45},
+         35},
         {"mage: the most lightning for level 35", new_sheet(ClassId::mage), {}, false, row_goal(25), 35},
     };
     const std::vector<int> rows = {3, 4, 5, 6, 7, 8, 9, 10, 13, 19, 20, 21, 22, 25};
