@@ -61,6 +61,10 @@ struct Grid {
     double offset = 0;
     double denominator = 1;
     double value(long k) const { return offset + static_cast<double>(k) / denominator; }
+    // What a value at k or above passes and one below does not: half a step
+    // under it, since the engine's sums (a speed of 12 + 6.6000000000000005,
+    // say) need not round to value(k) to the last bit.
+    double threshold(long k) const { return value(k) - 0.5 / denominator; }
     long index(double v) const { return std::lround((v - offset) * denominator); }
 };
 
@@ -90,6 +94,13 @@ Sheet confirmed(const Sheet& source, const Bases& bases, double cost, const std:
     return loaded;
 }
 
+// No weapon value in the bounds exceeds this: the best constant and Body
+// Control quarter above the tens of a base of 110.
+double weapon_ceiling(const Sheet& top, const detail::Model& m) {
+    const double bc = to_number(top.rows[19].mods).value_or(0);
+    return m.fighter ? 127 + std::max(std::floor(bc / 4), std::floor(0.75 * bc)) : 127;
+}
+
 // The most a goal reaches in the bounds. Every goal but the weapon value only
 // grows with every base, so the build with every row at its top gives it; the
 // weapon value is taken at the highest stat totals, its rows chosen by the search.
@@ -100,9 +111,8 @@ double most_of(const Sheet& source, const Bounds& bounds, const detail::Model& m
     for (int k = 3; k <= 6; ++k) at_top.bounds.lo[at(k)] = bounds.hi[at(k)];
     if (m.bless == detail::Model::Bless::from_row) at_top.bounds.lo[21] = bounds.hi[21];
     at_top = detail::make_model(source, at_top.bounds);
-    const double bc = to_number(top.rows[19].mods).value_or(0);
-    const double upper = m.fighter ? 127 + std::max(std::floor(bc / 4), std::floor(0.75 * bc)) : 127;
-    long lo = static_cast<long>(goal_value(typed_build(source, bounds.lo), goal)), hi = static_cast<long>(upper) + 1;
+    long lo = static_cast<long>(goal_value(typed_build(source, bounds.lo), goal));
+    long hi = static_cast<long>(weapon_ceiling(top, m)) + 1;
     while (hi - lo > 1) {
         const long mid = lo + (hi - lo) / 2;
         detail::Goals g;
@@ -113,6 +123,32 @@ double most_of(const Sheet& source, const Bounds& bounds, const detail::Model& m
             lo = mid;
         else
             hi = mid;
+    }
+    return static_cast<double>(lo);
+}
+
+// The weapon value at the highest totals is only a floor of its most: a lower
+// stat can hand the weapon row to a rival with a better constant. The search
+// over the whole space settles it, from `reached` up to the target's value;
+// nothing when the time ran out first.
+std::optional<double> weapon_most(const Sheet& source, const Bounds& bounds, const detail::Model& m, double reached,
+                                  double wanted, std::chrono::steady_clock::time_point deadline) {
+    long lo = static_cast<long>(reached);
+    long hi = static_cast<long>(std::min(weapon_ceiling(typed_build(source, bounds.hi), m), std::ceil(wanted))) + 1;
+    while (hi - lo > 1) {
+        const long mid = lo + (hi - lo) / 2;
+        detail::Goals g;
+        g.add({Goal{Measure::weapon, -1}, static_cast<double>(mid)});
+        detail::Limits l;
+        l.first_found = true;
+        l.deadline = deadline;
+        const detail::Found f = detail::search(m, g, l);
+        if (f.found)
+            lo = mid;
+        else if (f.complete)
+            hi = mid;
+        else
+            return std::nullopt;
     }
     return static_cast<double>(lo);
 }
@@ -246,32 +282,52 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
         return l;
     };
 
-    // The weapon value's most is the best at the highest totals, which could in
-    // principle fall short of the true most: such a target is still searched.
+    // The weapon value's most is the best at the highest totals, which can
+    // fall short of the true most: such a target is settled by the search.
     std::vector<Unreachable> doubtful;
     for (const Target& t : q.reach) {
         const double most = most_of(source, bounds, m, t.goal);
         if (most >= t.value) continue;
         (t.goal.measure == Measure::weapon ? doubtful : a.unreachable).push_back({t, most});
     }
+    // The doubtful targets that are out of reach, with their true most (or the
+    // floor of it, should the time run out).
+    const auto settled = [&]() {
+        std::vector<Unreachable> out;
+        for (Unreachable u : doubtful) {
+            const auto most = weapon_most(source, bounds, m, u.most, u.target.value, deadline);
+            if (most && *most >= u.target.value) continue;
+            if (most) u.most = *most;
+            out.push_back(u);
+        }
+        return out;
+    };
     if (!a.unreachable.empty()) {
-        a.unreachable.insert(a.unreachable.end(), doubtful.begin(), doubtful.end());
+        const std::vector<Unreachable> more = settled();
+        a.unreachable.insert(a.unreachable.end(), more.begin(), more.end());
         a.outcome = Outcome::unreachable;
         return a;
     }
     const auto nothing_found = [&](const detail::Found& f) {
         if (!f.complete) {
             a.outcome = Outcome::no_build;
-        } else if (!doubtful.empty()) {
-            a.unreachable = doubtful;
-            a.outcome = Outcome::unreachable;
-        } else {
-            a.outcome = Outcome::together;
+            return a;
         }
+        a.unreachable = doubtful.empty() ? doubtful : settled();
+        a.outcome = a.unreachable.empty() ? Outcome::together : Outcome::unreachable;
         return a;
     };
+    // A target is met as the sheet shows the value, while the search weighs the
+    // engine's doubles: with an athlete value of 3.3 a speed of 20 + 9.899999999999999
+    // shows 29.9 yet lies below the number 29.9. So each target becomes the
+    // threshold of the least grid value that shows at least it.
     detail::Goals goals;
-    for (const Target& t : q.reach) goals.add(t);
+    for (const Target& t : q.reach) {
+        const Grid grid = grid_of(source, t.goal);
+        long k = grid.index(t.value) - 1;
+        while (to_number(to_text(grid.value(k))).value_or(0) < t.value) ++k;
+        goals.add({t.goal, grid.threshold(k)});
+    }
 
     const auto finish = [&](const detail::Found& f, const std::vector<Target>& targets) {
         a.bases = f.bases;
@@ -310,14 +366,12 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
     long hi = grid.index(most_of(source, bounds, m, goal)) + 1;
     if (goal.measure == Measure::weapon) {
         // The weapon value at the highest totals is not a bound; a safe one is.
-        const Sheet top = typed_build(source, bounds.hi);
-        const double bc = to_number(top.rows[19].mods).value_or(0);
-        hi = static_cast<long>(m.fighter ? 127 + std::max(std::floor(bc / 4), std::floor(0.75 * bc)) : 127) + 1;
+        hi = static_cast<long>(weapon_ceiling(typed_build(source, bounds.hi), m)) + 1;
     }
     while (hi - lo > 1 && proven) {
         const long mid = lo + (hi - lo) / 2;
         detail::Goals g = goals;
-        g.add({goal, grid.value(mid)});
+        g.add({goal, grid.threshold(mid)});
         const detail::Found f = detail::search(m, g, limits(budget, true));
         if (f.found) {
             best = f;
@@ -331,7 +385,7 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
     if (proven) {
         // The cheapest build of the value found.
         detail::Goals g = goals;
-        g.add({goal, grid.value(lo)});
+        g.add({goal, grid.threshold(lo)});
         const detail::Found f = detail::search(m, g, limits(best.cost, false));
         if (f.found) best = f;
         proven = f.complete;
@@ -340,7 +394,7 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
         a.lower_bound = 0;
     }
     std::vector<Target> targets = q.reach;
-    targets.push_back({goal, grid.value(lo)});
+    targets.push_back({goal, grid.threshold(lo)});
     finish(best, targets);
     a.value = goal_value(*a.sheet, goal);
     a.value_bound = proven ? a.value : grid.value(hi - 1);
