@@ -72,7 +72,8 @@ void report_text(const Sheet& s, std::ostream& out) {
     out << '\n' << s.wv << '\n' << s.arm << '\n' << s.spd << '\n' << s.ath << '\n';
 }
 
-void report_json(const std::string& file, const Sheet& s, std::ostream& out) {
+// What report's JSON gives before its rows: the file, the class and the ticks.
+Json build_head_json(const std::string& file, const Sheet& s) {
     Json j;
     j["file"] = file;
     j["class"] = std::string(s.rules().tag);
@@ -80,6 +81,20 @@ void report_json(const std::string& file, const Sheet& s, std::ostream& out) {
     j["level"] = json_number(number_of(s.level));
     j["hc"] = s.hc;
     j["maxbless"] = s.maxbless;
+    return j;
+}
+
+// The four summary values, after the rows.
+void add_summary_json(Json& j, const Sheet& s) {
+    for (const SummaryValue& v : summary(s)) {
+        std::string key = v.name;
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+        j[key] = json_number(v.value);
+    }
+}
+
+void report_json(const std::string& file, const Sheet& s, std::ostream& out) {
+    Json j = build_head_json(file, s);
     Json rows = Json::array();
     for (int i = 0; i < kRows; ++i) {
         if (is_hidden_row(s.id(), i)) continue;
@@ -93,11 +108,7 @@ void report_json(const std::string& file, const Sheet& s, std::ostream& out) {
                             {"final", has_final ? json_number(number_of(r.mods)) : Json(nullptr)}});
     }
     j["rows"] = std::move(rows);
-    for (const SummaryValue& v : summary(s)) {
-        std::string key = v.name;
-        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-        j[key] = json_number(v.value);
-    }
+    add_summary_json(j, s);
     out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
@@ -135,18 +146,8 @@ namespace {
 
 // The figures of a build that report's JSON gives outside its rows.
 Json build_json(const std::string& file, const Sheet& s) {
-    Json j;
-    j["file"] = file;
-    j["class"] = std::string(s.rules().tag);
-    j["xp"] = json_number(s.xp);
-    j["level"] = json_number(number_of(s.level));
-    j["hc"] = s.hc;
-    j["maxbless"] = s.maxbless;
-    for (const SummaryValue& v : summary(s)) {
-        std::string key = v.name;
-        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-        j[key] = json_number(v.value);
-    }
+    Json j = build_head_json(file, s);
+    add_summary_json(j, s);
     return j;
 }
 

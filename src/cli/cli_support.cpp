@@ -75,16 +75,6 @@ Input read_all(int fd) {
     return {std::move(bytes), {}};
 }
 
-// Answers as the windows' message boxes would and keeps the first message.
-class FirstMessage : public Prompter {
-public:
-    bool ask_ok_cancel(std::string_view, std::string_view) override { return false; }
-    void tell(std::string_view title, std::string_view text) override {
-        if (message.empty()) message = std::string(title) + ": " + std::string(text);
-    }
-    std::string message;
-};
-
 // Serves bytes already read, so the Load command sees the stream as a file.
 class ReadBytes : public FileAccess {
 public:

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_commands.h"
 #include "sheet.h"
 
 namespace quorvel::cli {
@@ -30,6 +31,21 @@ std::string escaped(std::string_view bytes);
 
 // A character file is a few hundred bytes; the reader takes no more than this.
 inline constexpr std::size_t kLargestFile = std::size_t{16} * 1024 * 1024;
+
+// Stands in for the message boxes of Save and Load: answers a confirmation
+// with `ok` and keeps the first message as "Title: text".
+class FirstMessage : public Prompter {
+public:
+    explicit FirstMessage(bool ok = false) : ok_(ok) {}
+    bool ask_ok_cancel(std::string_view, std::string_view) override { return ok_; }
+    void tell(std::string_view title, std::string_view text) override {
+        if (message.empty()) message = std::string(title) + ": " + std::string(text);
+    }
+    std::string message;
+
+private:
+    bool ok_;
+};
 
 // "-" as a FILE argument names standard input.
 inline bool is_stdin(std::string_view file) { return file == "-"; }

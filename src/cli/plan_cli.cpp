@@ -30,15 +30,6 @@ using plan::Target;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-class Collecting : public Prompter {
-public:
-    bool ask_ok_cancel(std::string_view, std::string_view) override { return true; }
-    void tell(std::string_view title, std::string_view text) override {
-        if (message.empty()) message = std::string(title) + ": " + std::string(text);
-    }
-    std::string message;
-};
-
 struct Usage {
     std::string message;
 };
@@ -281,7 +272,7 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.save.empty()) {
         Sheet s = *a.sheet;
         s.model = o.save;
-        Collecting prompter;
+        FirstMessage prompter(true);  // Save asks first; the command line means yes
         DiskFiles disk;
         save_Click(s, prompter, disk);
         if (!prompter.message.empty()) throw Failure{escaped(o.save) + ": " + prompter.message};
