@@ -56,24 +56,31 @@ const std::vector<Goal> kGoals = {{Measure::weapon, -1}, {Measure::armor, -1}, {
                                   {Measure::row, 9},     {Measure::row, 14},   {Measure::row, 22}};
 const std::vector<int> kRowsThatFeed = {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 19, 20, 21, 22, 25};
 
-// Two or three rows free around their bases, and targets that some build of
-// that space reaches: the planner's build, loaded back, meets every target, the
-// engine finds nothing cheaper (nor an equal build that comes first), and no
-// free base can go one lower.
-RC_GTEST_PROP(PlanProperty, PlannedBuildsAreMinimal, ()) {
-    const Sheet s = random_source();
-    Bounds b = free_bounds(s, false);
+// Up to `count` rows that feed the goals, free a few points around the source's
+// bases; every other row held at its base.
+std::vector<int> free_around(const Sheet& s, Bounds& b, int count) {
+    b = free_bounds(s, false);
     const Bases now = bases_of(s);
     b.hi = b.lo;
-    const int free_count = *rc::gen::inRange(2, 4);
     std::vector<int> free;
-    for (int k = 0; k < free_count; ++k) {
+    for (int k = 0; k < count; ++k) {
         const int row = *rc::gen::elementOf(kRowsThatFeed);
         if (is_hidden_row(s.id(), row)) continue;
         b.lo[at(row)] = std::max<int>(s.start[at(row)], now[at(row)] - *rc::gen::inRange(0, 4));
         b.hi[at(row)] = std::min<int>(s.cap[at(row)], now[at(row)] + *rc::gen::inRange(0, 8));
         free.push_back(row);
     }
+    return free;
+}
+
+// Two or three rows free around their bases, and targets that some build of
+// that space reaches: the planner's build, loaded back, meets every target, the
+// engine finds nothing cheaper (nor an equal build that comes first), and no
+// free base can go one lower.
+RC_GTEST_PROP(PlanProperty, PlannedBuildsAreMinimal, ()) {
+    const Sheet s = random_source();
+    Bounds b;
+    const std::vector<int> free = free_around(s, b, *rc::gen::inRange(2, 4));
     Bases point = b.lo;
     for (int row : free) point[at(row)] = *rc::gen::inRange((b.lo[at(row)] + b.hi[at(row)]) / 2, b.hi[at(row)] + 1);
     const Sheet there = typed_build(s, point);
@@ -113,17 +120,8 @@ RC_GTEST_PROP(PlanProperty, PlannedBuildsAreMinimal, ()) {
 // random build of the space: the engine's best and the planner's agree.
 RC_GTEST_PROP(PlanProperty, MaximizeAgreesWithTheEngine, ()) {
     const Sheet s = random_source();
-    Bounds b = free_bounds(s, false);
-    const Bases now = bases_of(s);
-    b.hi = b.lo;
-    std::vector<int> free;
-    for (int k = 0; k < 3; ++k) {
-        const int row = *rc::gen::elementOf(kRowsThatFeed);
-        if (is_hidden_row(s.id(), row)) continue;
-        b.lo[at(row)] = std::max<int>(s.start[at(row)], now[at(row)] - *rc::gen::inRange(0, 4));
-        b.hi[at(row)] = std::min<int>(s.cap[at(row)], now[at(row)] + *rc::gen::inRange(0, 8));
-        free.push_back(row);
-    }
+    Bounds b;
+    const std::vector<int> free = free_around(s, b, 3);
     Bases point = b.lo;
     for (int row : free) point[at(row)] = *rc::gen::inRange(b.lo[at(row)], b.hi[at(row)] + 1);
     Question q;
