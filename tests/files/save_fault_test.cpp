@@ -42,6 +42,16 @@ struct ChildRun {  // NOLINT(bugprone-exception-escape): a test's own record
     Json dump;
 };
 
+// Everything the child writes to `fd` until it closes it, then its wait status.
+std::string read_until_exit(int fd, pid_t pid, int& status) {
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    waitpid(pid, &status, 0);
+    return out;
+}
+
 // Runs the script in a child that first narrows its own rights (another user, a
 // file-size limit), so that the failure is real even when the tests run as root.
 ChildRun run_in_child(const std::function<bool()>& prepare, const std::string& script) {
@@ -57,12 +67,8 @@ ChildRun run_in_child(const std::function<bool()>& prepare, const std::string& s
         _exit(run.status);
     }
     close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string out = read_until_exit(fds[0], pid, status);
     ChildRun result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (result.status == 0) result.dump = Json::parse(out);
@@ -415,12 +421,8 @@ TEST_F(SaveFault, TheToolLivesPastAFileSizeLimit) {
         _exit(kCannotPrepare);
     }
     close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    const std::string out = read_until_exit(fds[0], pid, status);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const Json dump = Json::parse(out);
