@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 
 #include "convert.h"
@@ -234,6 +235,8 @@ private:
     double stat_need(std::size_t from);
     bool stat_need_used_ = false;
     std::unordered_map<Key, double, KeyHash> stat_needs_;
+    double root_need() const;
+    double inner_lo_ = 0;  // every row the inner part chooses, at its least
     void tick();
     double spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out) const;
     double weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const;
@@ -325,6 +328,8 @@ void Search::plan_outer() {
         if (head_size_ == outer_.size()) head_size_ = 0;
     }
     stat_need_used_ = (g_.speed != kNone && !m_.speed_skill) || g_.own[kAgi] != kNone || g_.own[kStr] != kNone;
+    for (int i = 0; i < kRows; ++i)
+        if (!is_outer(i)) inner_lo_ += m_.c(i, m_.lo(i));
     rest_lo_.assign(outer_.size() + 1, 0);
     for (std::size_t d = outer_.size(); d-- > 0;) rest_lo_[d] = rest_lo_[d + 1] + m_.c(outer_[d], m_.lo(outer_[d]));
 }
@@ -695,7 +700,9 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
                 }
                 continue;
             }
-            path_bounds_.push_back(bound);
+            // A subtree's builds are builds of its parent's: its parent's bound
+            // holds for it too.
+            path_bounds_.push_back(std::max(bound, path_bounds_.back()));
             descend(depth + 1, c, below);
             path_bounds_.pop_back();
             if (stopped_) return;
@@ -744,6 +751,109 @@ double Search::stat_need(std::size_t from) {
         best = std::min(best, e5 + m_.c(kStr, v6) - m_.c(kStr, lo6));
     }
     stat_needs_.emplace(key, best);
+    return best;
+}
+
+// A bound of the whole space that counts the stats' cost too (the subtree
+// bounds take the later stats for free): for each Agility and Strength, the
+// least base of each row a target needs, with Bless, Wisdom and Intuition at
+// their tops. The bless bonus and every stat total only rise with those rows
+// and with the stat's own base, so no build with that Agility and Strength has
+// larger totals, stat parts or speed base; a row's final value rises with its
+// base and its stat part, the speed with the Speed Skill's final value, and
+// the weapon value never exceeds weapon_most_of the Body Control final value.
+// So every build costs at least what its Agility and Strength cost, plus the
+// least bases found here over each row's cheapest (each row counted once),
+// plus every other row at its cheapest. Worked out once: deeper in the tree
+// it costs more time than it cuts.
+double Search::root_need() const {
+    const bool speed = g_.speed != kNone;
+    const bool weapon = g_.weapon != kNone && m_.fighter;
+    std::vector<int> rows;  // inner rows with an own target that reads the stats
+    for (int i = 7; i < kBonusRows; ++i)
+        if (!is_outer(i) && g_.own[at(i)] != kNone) rows.push_back(i);
+    if (!speed && !weapon && rows.empty() && g_.own[kAgi] == kNone && g_.own[kStr] == kNone) return 0;
+    std::array<int, 7> s = s_;
+    int b21 = b21_;
+    bool free_k[7] = {};
+    for (int r : outer_) {
+        if (r == kAgi || r == kStr) free_k[r] = true;
+        if (r == 21) b21 = m_.hi(21);
+        if (r == kWis || r == kInt) s[at(r)] = m_.hi(r);
+    }
+    const double b = int_part(ar_.bless(s, b21) / 4);
+    Totals t;
+    for (int k : {kWis, kInt}) t.t[at(k)] = ar_.stat_total(k, s[at(k)], b);
+    const int lo5 = free_k[kAgi] ? m_.lo(kAgi) : s_[kAgi], hi5 = free_k[kAgi] ? m_.hi(kAgi) : s_[kAgi];
+    const int lo6 = free_k[kStr] ? m_.lo(kStr) : s_[kStr], hi6 = free_k[kStr] ? m_.hi(kStr) : s_[kStr];
+    // Rows 7..11 count their base only up to 110 and Hand to Hand's constant
+    // falls by what its base adds: at most this for a Body Control final value.
+    const auto weapon_most_of = [&](double bc) {
+        double most = ar_.weapon_of(kHandToHand, 0, 0, bc);
+        for (int w : {7, 9, 10, 11}) most = std::max(most, ar_.weapon_of(w, 110, 0, bc));
+        return most;
+    };
+    std::array<int, kRows> need{};
+    std::map<double, int> body_control;  // the least base by stat part
+    const auto raise = [&](int row, int v) { need[at(row)] = std::max(need[at(row)], v); };
+    // What the target rows must cost above their cheapest with these two
+    // stats; it never rises as either rises (every need falls with the totals).
+    const auto rows_cost = [&](int v5, int v6) {
+        t.t[kAgi] = ar_.stat_total(kAgi, v5, b);
+        t.t[kStr] = ar_.stat_total(kStr, v6, b);
+        if (t.t[kAgi] < g_.own[kAgi] || t.t[kStr] < g_.own[kStr]) return kInf;
+        const double sbase = ar_.speed_base(t);
+        if (speed && !m_.speed_skill && sbase < g_.speed) return kInf;
+        bool ok = true;
+        for (int i : rows) {
+            const double p = Arith::part(t, i);
+            need[at(i)] = least(m_.lo(i), m_.hi(i), [&](int v) { return ar_.final_of(i, v, p) >= g_.own[at(i)]; });
+            ok = ok && need[at(i)] <= m_.hi(i);
+        }
+        if (speed && m_.speed_skill) {
+            if (g_.own[kSpeedSkill] == kNone) need[kSpeedSkill] = m_.lo(kSpeedSkill);
+            const double p = Arith::part(t, kSpeedSkill);
+            raise(kSpeedSkill, least(m_.lo(kSpeedSkill), m_.hi(kSpeedSkill), [&](int v) {
+                      return ar_.speed(sbase, ar_.final_of(kSpeedSkill, v, p)) >= g_.speed;
+                  }));
+            ok = ok && need[kSpeedSkill] <= m_.hi(kSpeedSkill);
+        }
+        if (weapon) {
+            if (g_.own[kBodyControl] == kNone) need[kBodyControl] = m_.lo(kBodyControl);
+            const double p = Arith::part(t, kBodyControl);
+            auto [it, fresh] = body_control.try_emplace(p, 0);
+            if (fresh)
+                it->second = least(m_.lo(kBodyControl), m_.hi(kBodyControl), [&](int v) {
+                    return weapon_most_of(ar_.final_of(kBodyControl, v, p)) >= g_.weapon;
+                });
+            raise(kBodyControl, it->second);
+            ok = ok && need[kBodyControl] <= m_.hi(kBodyControl);
+        }
+        if (!ok) return kInf;
+        double e = 0;
+        for (int i : rows) e += m_.c(i, need[at(i)]) - m_.c(i, m_.lo(i));
+        if (speed && m_.speed_skill && g_.own[kSpeedSkill] == kNone)
+            e += m_.c(kSpeedSkill, need[kSpeedSkill]) - m_.c(kSpeedSkill, m_.lo(kSpeedSkill));
+        if (weapon && g_.own[kBodyControl] == kNone)
+            e += m_.c(kBodyControl, need[kBodyControl]) - m_.c(kBodyControl, m_.lo(kBodyControl));
+        return e;
+    };
+    // With the rows' cost at the top Strength as the floor of a whole column
+    // (and at both tops of everything), most cells are never worked out.
+    const double floor_all = rows_cost(hi5, hi6);
+    if (floor_all == kInf) return kInf;
+    double best = kInf;
+    for (int v5 = lo5; v5 <= hi5; ++v5) {
+        const double e5 = m_.c(kAgi, v5) - m_.c(kAgi, lo5);
+        if (e5 + floor_all >= best) break;
+        const double floor_col = rows_cost(v5, hi6);
+        if (floor_col == kInf || e5 + floor_col >= best) continue;
+        for (int v6 = lo6; v6 <= hi6; ++v6) {
+            const double e56 = e5 + m_.c(kStr, v6) - m_.c(kStr, lo6);
+            if (e56 + floor_col >= best) break;
+            best = std::min(best, e56 + rows_cost(v5, v6));
+        }
+    }
     return best;
 }
 
@@ -801,7 +911,13 @@ Found Search::run() {
     std::array<int, 7> s_hi = s_;
     int b21_hi = b21_;
     for (int r : outer_) (r == 21 ? b21_hi : s_hi[at(r)]) = m_.hi(r);
-    const double root = fixed + rest_lo_[0] + extra(s_hi, b21_hi, false, nullptr);
+    const double root_inner = extra(s_hi, b21_hi, false, nullptr);
+    // root_need bounds the stats and the inner part together: it strengthens
+    // the bound of the whole space, not the inner bound the subtrees start from.
+    // A search for the first build within a budget (the steps of a maximize)
+    // reports no bound, so it is spared the work.
+    const double need = l_.first_found ? 0 : root_need();
+    const double root = std::max(fixed + rest_lo_[0] + root_inner, fixed + rest_lo_[0] + inner_lo_ + need);
     Found f;
     if (root == kInf) {
         f.complete = true;
@@ -810,7 +926,7 @@ Found Search::run() {
     }
     path_bounds_.push_back(root);
     warm_start(fixed);
-    if (!stopped_) descend(0, fixed, root - fixed - rest_lo_[0]);
+    if (!stopped_) descend(0, fixed, root_inner);
     f.found = found_;
     f.bases = best_;
     f.cost = incumbent_;

@@ -290,6 +290,44 @@ TEST(Plan, OutOfTimeGivesTheBestFoundAndABound) {
     }
 }
 
+// Out of time at once, the bound still counts what the stats must cost: in
+// these spaces the rows a target reads are held where the bound of the whole
+// space is exact (Speed Skill at 1, whose final value stops at 16; Two-Handed
+// at 110, the best weapon row there is), so the bound is the least experience,
+// here the engine's over every build.
+TEST(Plan, OutOfTimeTheBoundCountsTheStats) {
+    struct Row {
+        const char* name;
+        std::vector<Free> free;
+        Build source;
+        std::vector<Target> reach;
+    };
+    const std::vector<Row> rows = {
+        {"speed from Agility and Strength",
+         {{5, 10, 115}, {6, 10, 115}},
+         Build{ClassId::warr, {}},
+         {reach("speed", 70)}},
+        {"weapon from Body Control and the stats",
+         {{5, 30, 115}, {6, 30, 115}, {19, 50, 60}},
+         Build{ClassId::warr, {{10, "110"}}},
+         {reach("weapon", 150)}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Sheet source = make(r.source);
+        const Bounds bounds = reduced(source, r.free);
+        Question q;
+        q.reach = r.reach;
+        const Exhaustive ref = exhaustive_search(source, bounds, q);
+        ASSERT_TRUE(ref.found);
+        q.time_limit = 0;
+        const Answer a = solve(source, bounds, q);
+        ASSERT_TRUE(a.outcome == Outcome::optimal || a.outcome == Outcome::not_proven);
+        EXPECT_EQ(a.lower_bound, ref.xp);
+        EXPECT_GE(a.xp, ref.xp);
+    }
+}
+
 TEST(Plan, LevelBudgets) {
     // Captions: 999 shows 5.622, 1,000 shows 5.6234; 21 shows 2.1407.
     EXPECT_EQ(budget_for_level(5.622), 999);
