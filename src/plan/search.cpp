@@ -236,7 +236,9 @@ private:
     bool stat_need_used_ = false;
     std::unordered_map<Key, double, KeyHash> stat_needs_;
     double root_need() const;
-    double inner_lo_ = 0;  // every row the inner part chooses, at its least
+    double inner_lo_ = 0;        // every row the inner part chooses, at its least
+    double root_need_ = 0;       // root_need, where it was worked out
+    std::size_t head_need_ = 0;  // the depth of the first of Agility and Strength
     void tick();
     double spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out) const;
     double weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const;
@@ -668,6 +670,11 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
         if (stopped_) return;
         const double c = fixed + m_.c(row, v);
         if (c + rest + inner_lb > std::min(incumbent_, l_.budget)) break;
+        // Before Agility and Strength, c holds nothing root_need counts, and
+        // root_need holds for every Bless, Wisdom and Intuition (it took their
+        // tops): every build below costs at least c, the later rows at their
+        // cheapest, the inner rows at theirs and root_need. A dearer v only adds.
+        if (depth < head_need_ && c + rest + inner_lo_ + root_need_ > std::min(incumbent_, l_.budget)) break;
         int& slot = row == 21 ? b21_ : s_[at(row)];
         slot = v;
         if (depth + 1 < outer_.size()) {
@@ -917,6 +924,8 @@ Found Search::run() {
     // A search for the first build within a budget (the steps of a maximize)
     // reports no bound, so it is spared the work.
     const double need = l_.first_found ? 0 : root_need();
+    root_need_ = need == kInf ? 0 : need;
+    while (head_need_ < outer_.size() && outer_[head_need_] != kAgi && outer_[head_need_] != kStr) ++head_need_;
     const double root = std::max(fixed + rest_lo_[0] + root_inner, fixed + rest_lo_[0] + inner_lo_ + need);
     Found f;
     if (root == kInf) {
