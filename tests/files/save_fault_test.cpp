@@ -122,13 +122,22 @@ TEST_F(SaveFault, IntoAMissingFolder) {
 TEST_F(SaveFault, IntoAReadOnlyFolder) {
     fs::create_directory("ro");
     write_bytes("ro/old.txt", precious_);
+    // Not the saver's to write either (root's file for nobody): a writable file
+    // alone would be written in place.
+    if (geteuid() != 0) fs::permissions("ro/old.txt", fs::perms::owner_read);
     fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const ChildRun run = run_in_child(drop_root, std::string(kBuild) + "model ro/old.txt\nclick save");
+    const char* const names[] = {"ro/old.txt", "ro/new.txt"};
+    std::vector<ChildRun> runs;
+    for (const char* name : names)
+        runs.push_back(run_in_child(drop_root, std::string(kBuild) + "model " + name + "\nclick save"));
     fs::permissions("ro", fs::perms::owner_all);
-    if (run.status == kCannotPrepare) GTEST_SKIP() << "cannot become another user here";
-    ASSERT_EQ(run.status, 0);
-    expect_failed_save(run.dump);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        if (runs[i].status == kCannotPrepare) GTEST_SKIP() << "cannot become another user here";
+        ASSERT_EQ(runs[i].status, 0);
+        expect_failed_save(runs[i].dump);
+    }
     EXPECT_EQ(read_bytes("ro/old.txt"), precious_);
     EXPECT_EQ(entries("ro"), std::vector<std::string>{"old.txt"});
 }
