@@ -38,6 +38,7 @@
 #include "driver.h"
 #include "explain_cli.h"
 #include "plan_cli.h"
+#include "standard_descriptors.h"
 
 #ifndef QUORVEL_VERSION
 #error "QUORVEL_VERSION comes from the project's version in CMake"
@@ -219,6 +220,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) try {
+    quorvel::open_standard_descriptors();
     // A file-size limit must fail the write, which Save reports, not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
     return run(argc, argv);

@@ -275,7 +275,8 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
         FirstMessage prompter(true);  // Save asks first; the command line means yes
         DiskFiles disk;
         save_Click(s, prompter, disk);
-        if (!prompter.message.empty()) throw Failure{escaped(o.save) + ": " + prompter.message};
+        // The box's one text stands for every cause; here the system's is shown.
+        if (!prompter.message.empty()) throw Failure{escaped(o.save) + ": cannot save: " + disk.failure()};
         saved = o.save;
     }
     if (o.json)

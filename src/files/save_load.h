@@ -3,6 +3,8 @@
 // used exactly as given (it need not be UTF-8) and, without a folder, relative
 // to the working folder.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -39,16 +41,43 @@ FileRead read_opened_file(const std::string& name, std::size_t limit = kLargestC
 // save into that folder removes those older than a minute.
 inline constexpr std::string_view kSaveTempPrefix = ".quorvel-save-";
 
+// The system calls whose order makes a save safe, behind one seam so that a
+// test can watch them and make any of them fail. These call the system.
+class SaveCalls {
+public:
+    virtual ~SaveCalls() = default;
+    virtual int openat(int folder, const char* name, int flags, mode_t mode);
+    virtual ssize_t write(int fd, const void* bytes, std::size_t size);
+    virtual int ftruncate(int fd, off_t size);
+    virtual int fsync(int fd);
+    virtual int close(int fd);
+    // Within one folder.
+    virtual int renameat(int folder, const char* from, const char* to);
+};
+
 class DiskFiles : public FileAccess {
 public:
+    DiskFiles();
+    explicit DiskFiles(SaveCalls& calls) : calls_(&calls) {}
+
     std::optional<std::string> read(const std::string& name) override;
     // Atomic: the target keeps its old bytes unless the new ones are all on
-    // disk. A symbolic link is written through, beside the file it names. Only a
-    // regular file whose owner may write it is replaced (also when run as root),
-    // and the new file keeps its permission bits and, where allowed, its owner
-    // and group. A save gives the name a new file: other hard links keep the old
-    // bytes.
+    // disk. A symbolic link is written through, beside the file it names, when
+    // the kernel would follow it. Only a regular file whose owner may write it
+    // is replaced (also when run as root), and the new file keeps its
+    // permission bits and, where allowed, its owner and group. A save gives the
+    // name a new file: other hard links keep the old bytes.
+    // Where only the file itself may be written (a folder closed to the user, a
+    // bind-mounted file) it is written in place instead, which is not atomic.
     bool write(const std::string& name, std::string_view bytes) override;
+
+    // Why the last write failed, as the system says it (such as "No space left
+    // on device"); empty after one that worked.
+    const std::string& failure() const { return failure_; }
+
+private:
+    SaveCalls* calls_;
+    std::string failure_;
 };
 
 // Save and Load on disk.

@@ -6,6 +6,7 @@
 
 #include "layout.h"
 #include "menu_window.h"
+#include "standard_descriptors.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ bool display_available() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    quorvel::open_standard_descriptors();
     std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails (EFBIG), Save reports it
     if (!display_available()) {
         std::fputs("quorvel: no display to open the windows on (start it on a desktop, or under xvfb-run)\n", stderr);

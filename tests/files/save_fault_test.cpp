@@ -15,11 +15,13 @@
 #include <ostream>
 
 #include "commands.h"
+#include "mount_point.h"
 #include "recalc.h"
 #include "recording_prompter.h"
 #include "save_load.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
+#include "tool_run.h"
 #include "untouched.h"
 
 namespace quorvel {
@@ -27,6 +29,7 @@ namespace {
 
 using test::entries;
 using test::Json;
+using test::kCannotPrepare;
 using test::kConfirmBox;
 using test::kSaveFailedBox;
 using test::read_bytes;
@@ -34,7 +37,6 @@ using test::write_bytes;
 
 namespace fs = std::filesystem;
 
-constexpr int kCannotPrepare = 77;
 constexpr uid_t kNobody = 65534;
 
 struct ChildRun {  // NOLINT(bugprone-exception-escape): a test's own record
@@ -120,13 +122,22 @@ TEST_F(SaveFault, IntoAMissingFolder) {
 TEST_F(SaveFault, IntoAReadOnlyFolder) {
     fs::create_directory("ro");
     write_bytes("ro/old.txt", precious_);
+    // Not the saver's to write either (root's file for nobody): a writable file
+    // alone would be written in place.
+    if (geteuid() != 0) fs::permissions("ro/old.txt", fs::perms::owner_read);
     fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const ChildRun run = run_in_child(drop_root, std::string(kBuild) + "model ro/old.txt\nclick save");
+    const char* const names[] = {"ro/old.txt", "ro/new.txt"};
+    std::vector<ChildRun> runs;
+    for (const char* name : names)
+        runs.push_back(run_in_child(drop_root, std::string(kBuild) + "model " + name + "\nclick save"));
     fs::permissions("ro", fs::perms::owner_all);
-    if (run.status == kCannotPrepare) GTEST_SKIP() << "cannot become another user here";
-    ASSERT_EQ(run.status, 0);
-    expect_failed_save(run.dump);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        if (runs[i].status == kCannotPrepare) GTEST_SKIP() << "cannot become another user here";
+        ASSERT_EQ(runs[i].status, 0);
+        expect_failed_save(runs[i].dump);
+    }
     EXPECT_EQ(read_bytes("ro/old.txt"), precious_);
     EXPECT_EQ(entries("ro"), std::vector<std::string>{"old.txt"});
 }
@@ -219,6 +230,7 @@ struct FaultRow {
     std::string name;      // as typed into the name box
     std::string replaced;  // the path that a save writes, once links are followed
     Setup setup;
+    const char* cause;  // what the command line says after a failed save
     rlim_t size_limit = RLIM_INFINITY;
     int saves = 1;  // a long name used to save once and then fail
     bool saved = false;
@@ -241,29 +253,32 @@ std::vector<FaultRow> fault_rows() {
     const uid_t me = geteuid();
     const gid_t my_group = getegid();
     std::vector<FaultRow> rows = {
-        {"FileSizeLimit100", ClassId::warr, "full.txt", "full.txt", [] { return old_file("full.txt", 0644); }, 100},
+        {"FileSizeLimit100", ClassId::warr, "full.txt", "full.txt", [] { return old_file("full.txt", 0644); },
+         "File too large", 100},
         // A Warrior file is 240 bytes and just fits; a Seyan'Du file is one byte more.
-        {"FileSizeLimit240Fits", ClassId::warr, "full.txt", "full.txt", [] { return old_file("full.txt", 0640); }, 240,
-         1, true, 0640, me, my_group},
+        {"FileSizeLimit240Fits", ClassId::warr, "full.txt", "full.txt", [] { return old_file("full.txt", 0640); }, "",
+         240, 1, true, 0640, me, my_group},
         {"FileSizeLimit240OneByteOver", ClassId::seyan, "full.txt", "full.txt",
-         [] { return old_file("full.txt", 0644); }, 240},
-        {"Name249Ascii", ClassId::mage, std::string(249, 'n'), std::string(249, 'n'), nothing, RLIM_INFINITY, 2, true,
+         [] { return old_file("full.txt", 0644); }, "File too large", 240},
+        {"Name249Ascii", ClassId::mage, std::string(249, 'n'), std::string(249, 'n'), nothing, "", RLIM_INFINITY, 2,
+         true, 0644, me, my_group},
+        {"Name255Ascii", ClassId::mage, std::string(255, 'n'), std::string(255, 'n'), nothing, "", RLIM_INFINITY, 2,
+         true, 0644, me, my_group},
+        {"Name249MultiByte", ClassId::mage, repeat(kHan, 83), repeat(kHan, 83), nothing, "", RLIM_INFINITY, 2, true,
          0644, me, my_group},
-        {"Name255Ascii", ClassId::mage, std::string(255, 'n'), std::string(255, 'n'), nothing, RLIM_INFINITY, 2, true,
+        {"Name255MultiByte", ClassId::mage, repeat(kHan, 85), repeat(kHan, 85), nothing, "", RLIM_INFINITY, 2, true,
          0644, me, my_group},
-        {"Name249MultiByte", ClassId::mage, repeat(kHan, 83), repeat(kHan, 83), nothing, RLIM_INFINITY, 2, true, 0644,
-         me, my_group},
-        {"Name255MultiByte", ClassId::mage, repeat(kHan, 85), repeat(kHan, 85), nothing, RLIM_INFINITY, 2, true, 0644,
-         me, my_group},
-        {"Name256", ClassId::mage, std::string(256, 'n'), std::string(256, 'n'), nothing},
-        {"Fifo", ClassId::warr, "pipe", "pipe", [] { return mkfifo("pipe", 0640) == 0 ? "" : "cannot make a FIFO"; }},
+        {"Name256", ClassId::mage, std::string(256, 'n'), std::string(256, 'n'), nothing, "File name too long"},
+        {"Fifo", ClassId::warr, "pipe", "pipe", [] { return mkfifo("pipe", 0640) == 0 ? "" : "cannot make a FIFO"; },
+         "not a regular file"},
         {"DeviceNode", ClassId::warr, "nullcopy", "nullcopy",
          [] {
              // The same device as /dev/null.
              return mknod("nullcopy", S_IFCHR | 0666, makedev(1, 3)) == 0
                         ? ""
                         : std::string("mknod is not allowed here: ") + std::strerror(errno);
-         }},
+         },
+         "not a regular file"},
         {"Socket", ClassId::warr, "sock", "sock",
          [] {
              const int s = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -273,32 +288,38 @@ std::vector<FaultRow> fault_rows() {
              const bool made = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
              if (s >= 0) close(s);
              return made ? "" : "cannot make a socket";
-         }},
-        {"Folder", ClassId::warr, "dir", "dir", [] { return fs::create_directory("dir") ? "" : "cannot make dir"; }},
+         },
+         "not a regular file"},
+        {"Folder", ClassId::warr, "dir", "dir", [] { return fs::create_directory("dir") ? "" : "cannot make dir"; },
+         "Is a directory"},
         {"LinkToAFifo", ClassId::warr, "link", "far/pipe",
          [] {
              fs::create_directory("far");
              fs::create_symlink("far/pipe", "link");
              return mkfifo("far/pipe", 0600) == 0 ? "" : "cannot make a FIFO";
-         }},
+         },
+         "not a regular file"},
         {"LinkLoop", ClassId::warr, "a", "a",
          [] {
              fs::create_symlink("b", "a");
              fs::create_symlink("a", "b");
              return "";
-         }},
+         },
+         "Too many levels of symbolic links"},
         // Whoever runs it, root included (the tests run as root here).
-        {"ReadOnly0444", ClassId::warr, "ro.txt", "ro.txt", [] { return old_file("ro.txt", 0444); }},
-        {"OwnerMayNotWrite0066", ClassId::warr, "ro.txt", "ro.txt", [] { return old_file("ro.txt", 0066); }},
+        {"ReadOnly0444", ClassId::warr, "ro.txt", "ro.txt", [] { return old_file("ro.txt", 0444); },
+         "Permission denied"},
+        {"OwnerMayNotWrite0066", ClassId::warr, "ro.txt", "ro.txt", [] { return old_file("ro.txt", 0066); },
+         "Permission denied"},
         {"Replace0600KeepsItsBits", ClassId::warr, "mine.txt", "mine.txt", [] { return old_file("mine.txt", 0600); },
-         RLIM_INFINITY, 1, true, 0600, me, my_group},
+         "", RLIM_INFINITY, 1, true, 0600, me, my_group},
         {"ReplaceKeepsOwnerAndGroup", ClassId::warr, "theirs.txt", "theirs.txt",
          [] {
              if (geteuid() != 0) return std::string("only root may give a file away");
              const std::string made = old_file("theirs.txt", 0640);
              return !made.empty() || chown("theirs.txt", kNobody, kNobody) == 0 ? made : "cannot chown";
          },
-         RLIM_INFINITY, 1, true, 0640, kNobody, kNobody},
+         "", RLIM_INFINITY, 1, true, 0640, kNobody, kNobody},
         // The name gets a new file; the other link keeps the old one.
         {"HardLinkSplits", ClassId::warr, "a.txt", "a.txt",
          [] {
@@ -306,14 +327,14 @@ std::vector<FaultRow> fault_rows() {
              const std::string made = old_file("a.txt", 0644);
              return !made.empty() || link("a.txt", "other/b.txt") == 0 ? made : "cannot make a hard link";
          },
-         RLIM_INFINITY, 1, true, 0644, me, my_group},
+         "", RLIM_INFINITY, 1, true, 0644, me, my_group},
         {"ThroughALink", ClassId::warr, "link", "far/build.txt",
          [] {
              fs::create_directory("far");
              fs::create_symlink("far/build.txt", "link");
              return old_file("far/build.txt", 0640);
          },
-         RLIM_INFINITY, 1, true, 0640, me, my_group},
+         "", RLIM_INFINITY, 1, true, 0640, me, my_group},
         {"ThroughADanglingLink", ClassId::warr, "near/link", "far/build.txt",
          [] {
              fs::create_directory("far");
@@ -321,7 +342,7 @@ std::vector<FaultRow> fault_rows() {
              fs::create_symlink("../far/./build.txt", "near/link");
              return "";
          },
-         RLIM_INFINITY, 1, true, 0644, me, my_group},
+         "", RLIM_INFINITY, 1, true, 0644, me, my_group},
     };
     return rows;
 }
@@ -349,8 +370,9 @@ SaveRun save_in_child(const FaultRow& row) {
             Sheet sheet(row.id);
             load_initialisation(sheet);
             set_model_text(sheet, row.name);
-            save_Click(sheet, prompter);
-            out = prompter.boxes() + "model:" + sheet.model + "\n";
+            DiskFiles disk;
+            save_Click(sheet, prompter, disk);
+            out = prompter.boxes() + "model:" + sheet.model + "\ncause:" + disk.failure() + "\n";
         }
         if (write(fds[1], out.data(), out.size()) != static_cast<ssize_t>(out.size())) _exit(3);
         _exit(0);
@@ -378,7 +400,7 @@ TEST_P(SaveFaultTable, MessageAndFolder) {
     ASSERT_EQ(run.status, 0);
     std::string boxes;
     for (int i = 0; i < row.saves; ++i) boxes += kConfirmBox + (row.saved ? "" : kSaveFailedBox);
-    EXPECT_EQ(run.boxes, boxes + "model:" + (row.saved ? row.name : "") + "\n");
+    EXPECT_EQ(run.boxes, boxes + "model:" + (row.saved ? row.name : "") + "\ncause:" + row.cause + "\n");
 
     Tree after = snapshot();
     if (!row.saved) {
@@ -409,26 +431,114 @@ INSTANTIATE_TEST_SUITE_P(Rows, SaveFaultTable, ::testing::ValuesIn(fault_rows())
 TEST_F(SaveFault, TheToolLivesPastAFileSizeLimit) {
     write_bytes("a.txt", precious_);
     write_bytes("save.script", std::string(kBuild) + "model a.txt\nclick save\ndump\n");
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const rlimit limit{100, 100};
+    const test::ToolRun run = test::run_tool({"script", "save.script"}, [] {
         signal(SIGXFSZ, SIG_DFL);
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || dup2(fds[1], 1) < 0) _exit(kCannotPrepare);
-        execl(QUORVEL_CLI, QUORVEL_CLI, "script", "save.script", static_cast<char*>(nullptr));
-        _exit(kCannotPrepare);
-    }
-    close(fds[1]);
-    int status = 0;
-    const std::string out = read_until_exit(fds[0], pid, status);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const Json dump = Json::parse(out);
-    expect_failed_save(dump);
+        const rlimit limit{100, 100};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    });
+    ASSERT_LT(run.status, 128) << "killed by signal " << run.status - 128;
+    EXPECT_EQ(run.status, 0);
+    expect_failed_save(Json::parse(run.out));
     EXPECT_EQ(read_bytes("a.txt"), precious_);
     EXPECT_EQ(entries("."), (std::vector<std::string>{"a.txt", "save.script"}));
+}
+
+// Where the windows show their one text, the command line names the cause.
+TEST_F(SaveFault, PlanSaysWhyItsSaveFailed) {
+    fs::create_directory("dir");
+    write_bytes("full.txt", precious_);
+    const auto any = [] { return true; };
+    struct Row {
+        const char* name;
+        std::function<bool()> prepare;
+        const char* cause;
+    };
+    const Row rows[] = {
+        {"full.txt", limit_file_size, "File too large"},
+        {"no such folder/x.txt", any, "No such file or directory"},
+        {"dir", any, "Is a directory"},
+        {"dir/", any, "Is a directory"},
+        {"/dev/null", any, "not a regular file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const test::ToolRun run =
+            test::run_tool({"plan", "warr", "--reach", "Dagger=8", "--save", row.name, "--force"}, row.prepare);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("quorvel-cli: ") + row.name + ": cannot save: " + row.cause + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(read_bytes("full.txt"), precious_);
+    EXPECT_EQ(entries("."), (std::vector<std::string>{"dir", "full.txt"}));
+}
+
+TEST_F(SaveFault, PlanOntoAFullDiskSaysSo) {
+    fs::create_directory("disk");
+    // One page, taken by the file below.
+    const test::MountPoint disk("quorvel-full", "disk", "tmpfs", 0, "size=4k");
+    if (!disk.why().empty()) GTEST_SKIP() << disk.why();
+    write_bytes("disk/filler", std::string(4096, 'f'));
+    ASSERT_EQ(read_bytes("disk/filler").size(), 4096u);
+    const test::ToolRun run =
+        test::run_tool({"plan", "warr", "--reach", "Dagger=8", "--save", "disk/planned.txt"}, [] { return true; });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quorvel-cli: disk/planned.txt: cannot save: No space left on device\n");
+    EXPECT_EQ(entries("disk"), std::vector<std::string>{"filler"});
+}
+
+ino_t inode(const std::string& name) {
+    struct stat st {};
+    return stat(name.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A plain write works where the user may write the file but not its folder, so
+// the save does it that way; the build is as a save elsewhere writes it.
+TEST_F(SaveFault, AWritableFileInAFolderClosedToTheUserIsWrittenInPlace) {
+    test::sheet_after(std::string(kBuild) + "model elsewhere.txt\nclick save");
+    fs::create_directory("shut");
+    write_bytes("shut/build.txt", std::string(300, 'o'));
+    // As root the folder is root's and the file nobody's; otherwise both are the user's.
+    if (geteuid() == 0 && chown("shut/build.txt", kNobody, kNobody) != 0) GTEST_SKIP() << "cannot give nobody a file";
+    fs::permissions("shut", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const ino_t before = inode("shut/build.txt");
+    const ChildRun run = run_in_child(drop_root, std::string(kBuild) + "model shut/build.txt\nclick save");
+    fs::permissions("shut", fs::perms::owner_all);
+    if (run.status == kCannotPrepare) GTEST_SKIP() << "cannot become another user here";
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.dump["messages"].size(), 1u);
+    EXPECT_EQ(run.dump["model"], "shut/build.txt");
+    EXPECT_EQ(read_bytes("shut/build.txt"), read_bytes("elsewhere.txt"));
+    EXPECT_EQ(inode("shut/build.txt"), before);
+    EXPECT_EQ(entries("shut"), std::vector<std::string>{"build.txt"});
+}
+
+// A file bind-mounted over another (as into a container) cannot be renamed
+// over, and its folder may be mounted read-only; the file itself is written.
+TEST_F(SaveFault, ABindMountedFileIsWrittenInPlace) {
+    test::sheet_after(std::string(kBuild) + "model elsewhere.txt\nclick save");
+    for (const bool read_only_folder : {false, true}) {
+        SCOPED_TRACE(read_only_folder ? "in a folder mounted read-only" : "in a writable folder");
+        fs::remove_all("box");
+        fs::create_directory("box");
+        write_bytes("box/build.txt", "the file under the mount");
+        write_bytes("outside.txt", std::string(300, 'o'));
+        const test::MountPoint folder("box", "box", nullptr, MS_BIND);
+        if (!folder.why().empty()) GTEST_SKIP() << folder.why();
+        if (read_only_folder && mount(nullptr, "box", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            GTEST_SKIP() << "cannot mount a folder read-only here: " << std::strerror(errno);
+        const test::MountPoint file("outside.txt", "box/build.txt", nullptr, MS_BIND);
+        ASSERT_EQ(file.why(), "");
+        const ino_t before = inode("outside.txt");
+
+        const Json s = test::sheet_after(std::string(kBuild) + "model box/build.txt\nclick save");
+        EXPECT_EQ(s["messages"].size(), 1u);
+        EXPECT_EQ(s["model"], "box/build.txt");
+        EXPECT_EQ(read_bytes("outside.txt"), read_bytes("elsewhere.txt"));
+        EXPECT_EQ(inode("outside.txt"), before);
+        EXPECT_EQ(entries("box"), std::vector<std::string>{"build.txt"});
+    }
+    EXPECT_EQ(read_bytes("box/build.txt"), "the file under the mount");
 }
 
 }  // namespace
