@@ -174,8 +174,14 @@ void SheetWindow::build_rows() {
                 [this, i](const QString& t) { sheet_.rows[static_cast<std::size_t>(i)].base = t.toStdString(); });
         connect(w.gear, &QLineEdit::textEdited, this,
                 [this, i](const QString& t) { sheet_.rows[static_cast<std::size_t>(i)].gear = t.toStdString(); });
-        // Enter (either key) in a box presses Update; the focus stays in the box.
-        connect(w.base, &QLineEdit::returnPressed, this, &SheetWindow::press_update);
+        // Enter (either key) in a box presses Update. The caret stays in a base
+        // box, so its row stays locked as when the box got the focus.
+        connect(w.base, &QLineEdit::returnPressed, this, [this, i] {
+            run([&] {
+                calculate_Click(sheet_);
+                base_GotFocus(sheet_, i);
+            });
+        });
         connect(w.gear, &QLineEdit::returnPressed, this, &SheetWindow::press_update);
     }
     label2_ = make_label(this, QStringLiteral("total + to each stat from cw,dw,lw"));
