@@ -7,7 +7,7 @@
 # button; a new sheet's frame is centred within the available area, or starts
 # at its top-left where it cannot fit; the main window's frame starts at the
 # area's top-left, so its buttons stay clear of a centred sheet where there is
-# room beside it.
+# room beside it; a display named by -display alone opens.
 #
 # Usage: window_manager_test.sh QUORVEL_PROGRAM
 # Exit status 0 passed, 1 failed, 77 skipped (no X server or window manager).
@@ -332,6 +332,12 @@ if [ -n "$dialogs" ]; then
         run_dialog_cases
         stop_program
     fi
+    # The display named by the argument alone is the one that opens.
+    (cd "$scratch" && exec env -u DISPLAY "$program" -display "$DISPLAY" >>"$scratch/quorvel.log" 2>&1) &
+    program_pid=$!
+    pids+=("$program_pid")
+    poll has_visible "Quorvel by Tobrek" || fail "started with -display and no DISPLAY, the main window did not appear"
+    stop_program
 fi
 # The main window's frame on screen at the area's top-left.
 menu_placed() {
