@@ -2,33 +2,16 @@
 #include <QToolTip>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 
+#include "display.h"
 #include "layout.h"
 #include "menu_window.h"
 #include "standard_descriptors.h"
 
-namespace {
-
-// Without a display Qt would abort with a long message; say it in one line.
-bool display_available() {
-#if defined(__linux__)
-    const auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
-#else
-    return true;
-#endif
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     quorvel::open_standard_descriptors();
     std::signal(SIGXFSZ, SIG_IGN);  // past a file-size limit a write fails (EFBIG), Save reports it
-    if (!display_available()) {
+    if (!quorvel::ui::display_available(argc, argv)) {
         std::fputs("quorvel: no display to open the windows on (start it on a desktop, or under xvfb-run)\n", stderr);
         return 1;
     }

@@ -23,6 +23,9 @@ MenuWindow::MenuWindow()
     setWindowIcon(menu_icon());
     setFont(window_font());
     setFixedSize(px(4530), px(1650));
+    // At the top left, out of the way of the sheets, which are centred. Before
+    // the native window exists a move places the frame, which stays on screen.
+    move(screen()->availableGeometry().topLeft());
 
     struct Button {
         const char* name;
@@ -66,11 +69,13 @@ void MenuWindow::toggle(ClassId id) {
         // It centres itself on the screen of the menu when first shown.
         sheet->setScreen(screen());
     }
-    if (sheet->isVisible()) {
+    // A window manager may minimise a sheet although it asks for no such button:
+    // minimised it is still "visible", yet the player sees it nowhere.
+    if (sheet->isVisible() && !sheet->isMinimized()) {
         sheet->hide();
         return;
     }
-    sheet->show();
+    sheet->showNormal();
     sheet->raise();
     sheet->activateWindow();
 }

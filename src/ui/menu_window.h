@@ -22,7 +22,7 @@ public:
 
     // The class's sheet window, or nothing when it is absent.
     SheetWindow* sheet_window(ClassId id) const;
-    // Shows an absent or hidden sheet window; hides a shown one.
+    // Shows an absent, hidden or minimised sheet window; hides a shown one.
     void toggle(ClassId id);
 
 protected:

@@ -82,6 +82,29 @@ void sync_text_colour(QWidget* w, QPalette::ColorRole role, const QColor& colour
     }
 }
 
+// Where a colour of a control is fixed, its counterpart is fixed with it: the
+// desktop's palette gives every role the program leaves alone, and a light
+// theme's partner of a fixed colour is unreadable on a dark one.
+void set_colours(QWidget* w, QPalette::ColorRole front, const QColor& front_colour, QPalette::ColorRole back,
+                 const QColor& back_colour) {
+    QPalette p = w->palette();
+    p.setColor(front, front_colour);
+    p.setColor(back, back_colour);
+    w->setPalette(p);
+}
+
+// A label whose text colour is fixed paints its own background.
+void set_label_colours(QLabel* l, const QColor& text, const QColor& background) {
+    set_colours(l, QPalette::WindowText, text, QPalette::Window, background);
+    l->setAutoFillBackground(true);
+}
+
+const QColor kBlack(0, 0, 0);
+const QColor kWhite(255, 255, 255);
+// The classic desktop's colour of dialogs, and of an active window border.
+const QColor kDialog(0xF0, 0xF0, 0xF0);
+const QColor kActiveBorder(180, 180, 180);
+
 void sync_check(QCheckBox* box, std::int16_t state) {
     const Qt::CheckState s = state == 0 ? Qt::Unchecked : state == 1 ? Qt::Checked : Qt::PartiallyChecked;
     if (box->checkState() != s) {
@@ -93,7 +116,7 @@ void sync_check(QCheckBox* box, std::int16_t state) {
 
 }  // namespace
 
-QColor gear_colour(TextColor c) { return c == TextColor::red ? QColor(255, 0, 0) : QColor(0, 0, 0); }
+QColor gear_colour(TextColor c) { return c == TextColor::red ? QColor(255, 0, 0) : kBlack; }
 
 SheetWindow::SheetWindow(ClassId id, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -107,10 +130,8 @@ SheetWindow::SheetWindow(ClassId id, QWidget* parent)
     setFont(window_font());
     setFixedSize(px(rules.layout.client_width), px(rules.layout.client_height));
     if (rules.layout.border_background) {
-        // The colour of an active window border on the classic desktop.
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(180, 180, 180));
-        setPalette(p);
+        // Labels and check boxes take their text colour from the window.
+        set_colours(this, QPalette::WindowText, kBlack, QPalette::Window, kActiveBorder);
         setAutoFillBackground(true);
     }
     build_rows();
@@ -148,6 +169,8 @@ void SheetWindow::build_rows() {
 
         w.gear = new QLineEdit(qs(row.gear), this);
         w.gear->setObjectName(indexed("gear", i));
+        // Black or red text (refresh) on the classic white of a text box.
+        set_colours(w.gear, QPalette::Text, kBlack, QPalette::Base, kWhite);
         w.gear->setGeometry(twips_rect(2280, top, 495, 285));
         if (i == kArmorSkill) {
             w.gear->setVisible(false);
@@ -174,8 +197,14 @@ void SheetWindow::build_rows() {
                 [this, i](const QString& t) { sheet_.rows[static_cast<std::size_t>(i)].base = t.toStdString(); });
         connect(w.gear, &QLineEdit::textEdited, this,
                 [this, i](const QString& t) { sheet_.rows[static_cast<std::size_t>(i)].gear = t.toStdString(); });
-        // Enter (either key) in a box presses Update; the focus stays in the box.
-        connect(w.base, &QLineEdit::returnPressed, this, &SheetWindow::press_update);
+        // Enter (either key) in a box presses Update. The caret stays in a base
+        // box, so its row stays locked as when the box got the focus.
+        connect(w.base, &QLineEdit::returnPressed, this, [this, i] {
+            run([&] {
+                calculate_Click(sheet_);
+                base_GotFocus(sheet_, i);
+            });
+        });
         connect(w.gear, &QLineEdit::returnPressed, this, &SheetWindow::press_update);
     }
     label2_ = make_label(this, QStringLiteral("total + to each stat from cw,dw,lw"));
@@ -186,13 +215,15 @@ void SheetWindow::build_panel() {
     const ClassLayout& l = sheet_.rules().layout;
     const int athlete_top = row_top(sheet_.id(), 34);
 
+    // The window's own background where it has one, else the classic dialog's.
+    const QColor panel = l.border_background ? kActiveBorder : kDialog;
     label1_ = place(make_label(this, QStringLiteral("Level:")), "Label1", twips_rect(3600, 360, 1215, 495));
     label1_->setFont(level_font());
-    sync_text_colour(label1_, QPalette::WindowText, QColor(0, 0, 0));
+    set_label_colours(label1_, kBlack, panel);
 
     level_ = place(make_label(this, QStringLiteral("1")), "level", twips_rect(3600, 840, l.level_width, 495));
     level_->setFont(level_font());
-    sync_text_colour(level_, QPalette::WindowText, QColor(192, 0, 0));
+    set_label_colours(level_, QColor(192, 0, 0), panel);
     level_->setMouseTracking(true);
     level_->installEventFilter(this);
 
@@ -210,7 +241,7 @@ void SheetWindow::build_panel() {
     load_->setEnabled(false);
     calculate_ = place(new QPushButton(QStringLiteral("Update"), this), "calculate",
                        twips_rect(3840, l.calculate_top, 1095, 495));
-    sync_text_colour(calculate_, QPalette::Button, QColor(0xE0, 0xE0, 0xE0));
+    set_colours(calculate_, QPalette::ButtonText, kBlack, QPalette::Button, QColor(0xE0, 0xE0, 0xE0));
     athdown_ = place(new QPushButton(QStringLiteral("-"), this), "athdown", twips_rect(3600, athlete_top, 255, 255));
     ath_ = place(make_label(this, QStringLiteral("Athlete: 0")), "ath", twips_rect(3960, athlete_top, 855, 255));
     athup_ = place(new QPushButton(QStringLiteral("+"), this), "athup", twips_rect(4920, athlete_top, 255, 255));

@@ -133,6 +133,16 @@ TEST(GetMods, CapsTheGearBonusAndMarksItRed) {
         {"seyan skill 10", "seyan", 29, "10", "100", 7, true},
         {"seyan skill 10 below cap", "seyan", 29, "10", "6", 6, false},
         {"hitpoints 50", "warr", 0, "50", "30", 25, true},
+        // At the cap exactly on rows that the bless step never marks again.
+        {"warrior hitpoints 20, gear at cap", "warr", 0, "20", "10", 10, true},
+        {"warrior hitpoints 20, gear below cap", "warr", 0, "20", "9", 9, false},
+        {"warrior skill 10, gear at cap", "warr", 7, "10", "5", 5, true},
+        {"warrior skill 10, gear below cap", "warr", 7, "10", "4", 4, false},
+        {"mage mana 20, gear at cap", "mage", 2, "20", "10", 10, true},
+        {"mage skill 10, gear at cap", "mage", 7, "10", "5", 5, true},
+        {"seyan endurance 20, gear at cap", "seyan", 1, "20", "14", 14, true},
+        {"seyan skill 40, gear at cap", "seyan", 29, "40", "29", 29, true},
+        {"seyan skill 40, gear below cap", "seyan", 29, "40", "28", 28, false},
         {"negative gear counts in full", "warr", 0, "50", "-30", -30, false},
         {"gear above the 16-bit range", "warr", 7, "50", "99999", 25, true},
         {"gear below the 16-bit range", "warr", 7, "50", "-99999", -32768, false},
@@ -144,6 +154,10 @@ TEST(GetMods, CapsTheGearBonusAndMarksItRed) {
         EXPECT_EQ(s["rows"][c.row]["bonus"], c.bonus);
         EXPECT_EQ(s["rows"][c.row]["gear_red"], c.red);
     }
+    // A pool and a skill at their caps on one sheet.
+    const auto s = sheet_after("new warr\nbase 0 20\ngear 0 10\nbase 7 10\ngear 7 5\nclick calculate");
+    EXPECT_TRUE(s["rows"][0]["gear_red"]);
+    EXPECT_TRUE(s["rows"][7]["gear_red"]);
 }
 
 TEST(GetMods, MaxingBlessOnAWarriorFillsEveryStatWhateverItsGear) {

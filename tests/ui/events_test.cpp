@@ -54,6 +54,7 @@ private slots:
     void greyed_ticks_from_a_file();
     void enter_in_a_box_presses_update_data();
     void enter_in_a_box_presses_update();
+    void enter_keeps_the_focus_lock();
     void message_boxes_data();
     void message_boxes();
     void focus_comes_back_after_a_box();
@@ -284,9 +285,12 @@ void EventsTest::enter_in_a_box_presses_update() {
     QFETCH(QString, final_value);
     QFETCH(QString, level);
 
-    // The same typing on a twin sheet, ended by a click on Update.
+    // The same typing on a twin sheet, ended by a click on Update and a click
+    // back into the box, where Enter leaves the caret.
     SheetWindow twin(ClassId::warr);
     twin.show();
+    twin.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&twin));
     for (QWidget* window : {static_cast<QWidget*>(&twin), w()}) {
         if (before.isEmpty()) continue;
         const QStringList b = before.split(QLatin1Char('='));
@@ -295,23 +299,50 @@ void EventsTest::enter_in_a_box_presses_update() {
     }
     type_into(control<QLineEdit>(&twin, box), typed);
     QTest::mouseClick(control(&twin, "calculate"), Qt::LeftButton);
+    QTest::mouseClick(control(&twin, box), Qt::LeftButton);
 
     window_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w()));
     auto* edit = control<QLineEdit>(w(), box);
     QTest::mouseClick(edit, Qt::LeftButton);
     QVERIFY(edit->hasFocus());
-    // The focus lock holds the row's buttons until the recalculation.
-    QCOMPARE(control(w(), "up", row)->isEnabled(), !box.startsWith(QLatin1String("base")));
+    // The focus lock holds a base box's row while the box has the focus.
+    const bool locked = box.startsWith(QLatin1String("base"));
+    QCOMPARE(control(w(), "up", row)->isEnabled(), !locked);
     type_into(edit, typed);
     QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
     QCOMPARE(control<QLabel>(w(), "mods", row)->text(), final_value);
     if (!level.isNull()) QCOMPARE(text("level"), level);
-    QVERIFY(control(w(), "up", row)->isEnabled());
     QVERIFY(edit->hasFocus());
+    QCOMPARE(control(w(), "up", row)->isEnabled(), !locked);
+    QCOMPARE(control(w(), "down", row)->isEnabled(), !locked);
     QCOMPARE(QString::fromStdString(quorvel::test::window_dump(w()).dump()),
              QString::fromStdString(quorvel::test::window_dump(&twin).dump()));
+}
+
+void EventsTest::enter_keeps_the_focus_lock() {
+    auto* base = control<QLineEdit>(w(), "base", 7);
+    auto* up = control(w(), "up", 7);
+    QTest::mouseClick(base, Qt::LeftButton);
+    type_into(base, QStringLiteral("50"));
+    QTest::keyClick(base, Qt::Key_Return);
+    QCOMPARE(control<QLabel>(w(), "mods", 7)->text(), QStringLiteral("56"));  // 50 + (10 + 10 + 10) / 5
+    const double xp = window_->sheet().xp;
+    QTest::keyClick(base, Qt::Key_5);
+    QCOMPARE(base->text(), QStringLiteral("505"));
+    // "+" on the half-typed text would step 505 (clamped first) instead of 50.
+    QVERIFY(!up->isEnabled());
+    QVERIFY(!control(w(), "down", 7)->isEnabled());
+    QTest::mouseClick(up, Qt::LeftButton);
+    QCOMPARE(base->text(), QStringLiteral("505"));
+    QCOMPARE(window_->sheet().rows[7].base, std::string("505"));
+    QCOMPARE(window_->sheet().xp, xp);
+    QVERIFY(base->hasFocus());
+    // Out of the box the buttons come back with the next recalculation.
+    click(QStringLiteral("calculate"));
+    QVERIFY(!base->hasFocus());
+    QVERIFY(up->isEnabled());
 }
 
 void EventsTest::message_boxes_data() {

@@ -44,6 +44,7 @@ private slots:
     void menu_window();
     void class_button_toggles_and_keeps_the_sheet();
     void moved_sheet_keeps_its_place();
+    void minimised_sheet_comes_back();
     void closed_sheet_comes_back_fresh_and_centred();
     void two_sheets_side_by_side();
     void quit_ends_the_program_with_sheets_shown_and_hidden();
@@ -111,6 +112,26 @@ void LifecycleTest::moved_sheet_keeps_its_place() {
     click(&menu, "Command4");
     QVERIFY(mage->isVisible());
     QCOMPARE(mage->pos(), moved);  // not centred again
+}
+
+void LifecycleTest::minimised_sheet_comes_back() {
+    MenuWindow menu;
+    menu.show();
+    click(&menu, "Command4");
+    SheetWindow* mage = menu.sheet_window(ClassId::mage);
+    const QPoint where = mage->pos();
+    // As a window manager does it, whatever the sheet asked for.
+    mage->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(mage->isMinimized());
+    menu.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&menu));
+    click(&menu, "Command4");
+    QVERIFY(mage->isVisible());
+    QVERIFY(!mage->isMinimized());
+    QVERIFY(QTest::qWaitForWindowActive(mage));
+    QCOMPARE(mage->pos(), where);
+    click(&menu, "Command4");  // and the button hides it as before
+    QVERIFY(!mage->isVisible());
 }
 
 void LifecycleTest::closed_sheet_comes_back_fresh_and_centred() {

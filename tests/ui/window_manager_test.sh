@@ -2,8 +2,12 @@
 # The real program under a real window manager (Xvfb and openbox), driven with
 # xdotool as a player drives it: after every message box the sheet is the
 # active window again and takes the next key; boxes show their whole title;
-# sheets stay out of the task bar; a new sheet's frame is centred within the
-# available area, or starts at its top-left where it cannot fit.
+# sheets stay out of the task bar; the windows ask for no minimise and no
+# maximise button, and a sheet minimised all the same comes back by its class
+# button; a new sheet's frame is centred within the available area, or starts
+# at its top-left where it cannot fit; the main window's frame starts at the
+# area's top-left, so its buttons stay clear of a centred sheet where there is
+# room beside it; a display named by -display alone opens.
 #
 # Usage: window_manager_test.sh QUORVEL_PROGRAM
 # Exit status 0 passed, 1 failed, 77 skipped (no X server or window manager).
@@ -82,6 +86,7 @@ active_name() { timeout 5 xdotool getactivewindow getwindowname 2>/dev/null; }
 is_active() { [ "$(active_name)" = "$1" ]; }
 visible_window() { timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
 has_visible() { [ -n "$(visible_window "$1")" ]; }
+has_none_visible() { ! has_visible "$1"; }
 
 # The frame as x y width height, from the client's place and the frame extents.
 frame_of() {
@@ -243,8 +248,9 @@ run_dialog_cases() {
     xprop -id "$menu" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "the main window is kept off the task bar"
 
     # Moved, hidden and shown again: where it was, still off the task bar.
+    # Moved clear of the main window, whose buttons it takes.
     local before
-    xdotool windowmove "$sheet" 40 60
+    xdotool windowmove "$sheet" $((area_x + 400)) $((area_y + 40))
     moved() { [ "$(frame_of "$sheet" | cut -d' ' -f1-2)" != "$1" ]; }
     poll moved "$(frame_of "$sheet" | cut -d' ' -f1-2)"
     before=$(frame_of "$sheet")
@@ -257,6 +263,44 @@ run_dialog_cases() {
     same_place() { [ "$(frame_of "$sheet")" = "$before" ]; }
     poll same_place || fail "shown again at '$(frame_of "$sheet")', not where it was ('$before')"
     xprop -id "$sheet" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "shown again with a task-bar button"
+
+    check_no_minimise_request "the main window" "$menu"
+    check_no_minimise_request "the sheet" "$sheet"
+    # What the window manager makes of it: a fixed size is no size to maximise to.
+    xprop -id "$sheet" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE &&
+        fail "the window manager lets the sheet be maximised"
+
+    # openbox minimises a sheet all the same: its class button brings it back
+    # where it was, in front and active, and then hides it as ever.
+    xdotool windowminimize "$sheet"
+    iconic() { xprop -id "$sheet" WM_STATE | grep -q 'window state: Iconic'; }
+    poll iconic || fail "the window manager did not minimise the sheet"
+    click_at "$menu" "${BUTTON_X[Warrior]}" 36
+    normal() { xprop -id "$sheet" WM_STATE | grep -q 'window state: Normal'; }
+    poll normal || fail "the Warrior button did not bring the minimised sheet back"
+    poll is_active Warrior || fail "the sheet came back inactive (active: '$(active_name)')"
+    on_top() {
+        [ "$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*, //; s/.*# //')" = "$(printf '0x%x' "$sheet")" ]
+    }
+    poll on_top || fail "the sheet came back behind another window"
+    poll same_place || fail "the sheet came back at '$(frame_of "$sheet")', not where it was ('$before')"
+    xprop -id "$sheet" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN && fail "the sheet came back still minimised"
+    click_at "$menu" "${BUTTON_X[Warrior]}" 36
+    poll has_none_visible Warrior || fail "after coming back the Warrior button did not hide the sheet"
+}
+
+# The Motif hints that Qt sets from the window flags: no minimise and no
+# maximise, neither as a button nor as a function (flags: 1 functions, 2
+# decorations; 1 in a field means "all but those listed").
+check_no_minimise_request() {
+    local what=$1 hints flags functions decorations
+    hints=$(xprop -id "$2" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | tr -d ,)
+    read -r flags functions decorations _ <<<"$hints"
+    [ -n "$decorations" ] || { fail "$what has no Motif hints"; return; }
+    ((flags & 1)) && ! ((functions & 1)) && ! ((functions & (8 | 16))) ||
+        fail "$what does not refuse minimise and maximise ($hints)"
+    ((flags & 2)) && ! ((decorations & 1)) && ! ((decorations & (32 | 64))) ||
+        fail "$what asks for a minimise or maximise button ($hints)"
 }
 
 # Where a sheet's frame should start on one axis: centred, or at the area's
@@ -288,13 +332,52 @@ if [ -n "$dialogs" ]; then
         run_dialog_cases
         stop_program
     fi
+    # The display named by the argument alone is the one that opens.
+    (cd "$scratch" && exec env -u DISPLAY "$program" -display "$DISPLAY" >>"$scratch/quorvel.log" 2>&1) &
+    program_pid=$!
+    pids+=("$program_pid")
+    poll has_visible "Quorvel by Tobrek" || fail "started with -display and no DISPLAY, the main window did not appear"
+    stop_program
 fi
+# The main window's frame on screen at the area's top-left.
+menu_placed() {
+    local frame fx fy fw fh bar
+    frame=$(frame_of "$menu") || return 1
+    read -r fx fy fw fh bar <<<"$frame"
+    menu_frame="$fx $fy $fw $fh"
+    placed="frame $fw x $fh at $fx,$fy; area at $area_x,$area_y"
+    [ "$fx" -eq "$area_x" ] && [ "$fy" -eq "$area_y" ]
+}
+
+# Where the centred sheet leaves room for the main window on its left or above
+# it, the two do not overlap and the class button reaches the main window: it
+# hides the sheet and shows it again.
+check_menu_beside() {
+    local mx my mw mh fx fy fw fh bar
+    read -r mx my mw mh <<<"$menu_frame"
+    read -r fx fy fw fh bar <<<"$(frame_of "$sheet")"
+    [ $((fx - area_x)) -ge "$mw" ] || [ $((fy - area_y)) -ge "$mh" ] || return 0
+    if [ "$fx" -lt $((mx + mw)) ] && [ "$mx" -lt $((fx + fw)) ] && [ "$fy" -lt $((my + mh)) ] &&
+        [ "$my" -lt $((fy + fh)) ]; then
+        fail "$1 at scale $scale: the sheet ($fx,$fy) covers the main window ($mx,$my), with room beside it"
+    fi
+    click_at "$menu" "${BUTTON_X[$1]}" 36
+    poll has_none_visible "$1" || { fail "$1 at scale $scale: the sheet hides the main window's button"; return; }
+    click_at "$menu" "${BUTTON_X[$1]}" 36
+    poll has_visible "$1" || fail "$1 at scale $scale: the sheet did not come back"
+    sheet=$(visible_window "$1")
+}
+
 for scale in ${SCALES[$screen]}; do
     start_program "$scale" || continue
+    placed=
+    menu_frame=
+    poll menu_placed || fail "the main window at scale $scale: $placed"
     for class in Warrior Mage "Seyan'Du"; do
         open_sheet "$class" || continue
         placed=
         poll placed_right || fail "$class at scale $scale: $placed"
+        [ -n "$menu_frame" ] && check_menu_beside "$class"
     done
     stop_program
 done
