@@ -237,6 +237,8 @@ OutputBuffer* output_buffer = nullptr;
 void take_over_output() {
     if (output_buffer == nullptr) output_buffer = new OutputBuffer;
     std::cout.rdbuf(output_buffer);
+    // A terminal shows each line as it comes, as C's stdout would.
+    if (::isatty(STDOUT_FILENO) != 0) std::cout.setf(std::ios::unitbuf);
 }
 
 int finish_output(int status) {
