@@ -375,7 +375,7 @@ std::vector<std::string> doubts_about(std::string_view bytes, std::size_t rows) 
     if (rows < static_cast<std::size_t>(kRows))
         doubts.push_back(std::to_string(rows) + " of 36 rows");
     else if (lines != 76)
-        doubts.push_back(std::to_string(lines) + " lines, not 76");
+        doubts.push_back(std::to_string(lines) + (lines == 1 ? " line" : " lines") + ", not 76");
     if (other_line_ends) doubts.push_back("not every line ends in CR LF");
     if (cut) doubts.push_back("the last line has no line end: its value may be cut");
     return doubts;
@@ -391,8 +391,8 @@ std::optional<std::string> first_other_line(std::string_view bytes, const Sheet&
         const std::string_view line_a = a.substr(0, a.find("\r\n"));
         const std::string_view line_b = b.substr(0, b.find("\r\n"));
         if (line_a != line_b)
-            return "line " + std::to_string(line) + " reads '" + escaped(line_a) + "' where Save writes '" +
-                   escaped(line_b) + "'";
+            return "line " + std::to_string(line) + " reads " + quoted_start(line_a) + " where Save writes " +
+                   quoted_start(line_b);
         a.remove_prefix(std::min(a.size(), line_a.size() + 2));
         b.remove_prefix(std::min(b.size(), line_b.size() + 2));
     }

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <streambuf>
 #include <vector>
 
 #include "character_file.h"
@@ -56,10 +58,10 @@ std::string error_text(int error) {
 
 namespace {
 
-std::string too_large() { return "larger than 16 MiB: not a character file"; }
+std::string too_large(std::string_view kind) { return "larger than 16 MiB: not " + std::string(kind); }
 
 // Reads `fd` to its end, but no further than one byte past the limit.
-Input read_all(int fd) {
+Input read_all(int fd, std::string_view kind) {
     std::string bytes;
     std::vector<char> chunk(65536);
     for (;;) {
@@ -70,7 +72,7 @@ Input read_all(int fd) {
         }
         if (got == 0) break;
         bytes.append(chunk.data(), static_cast<std::size_t>(got));
-        if (bytes.size() > kLargestFile) return {std::nullopt, too_large()};
+        if (bytes.size() > kLargestFile) return {std::nullopt, too_large(kind)};
     }
     return {std::move(bytes), {}};
 }
@@ -89,6 +91,11 @@ private:
 }  // namespace
 
 void print_error(std::ostream& err, std::string_view text) { err << kProgramPrefix << text << '\n'; }
+
+void print_usage_error(std::ostream& err, std::string_view text, std::string_view subcommand) {
+    print_error(err, text);
+    err << "Try 'quorvel-cli " << subcommand << (subcommand.empty() ? "" : " ") << "--help'.\n";
+}
 
 std::string escaped(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -119,8 +126,17 @@ std::string escaped(std::string_view bytes) {
     return out;
 }
 
-Input read_input(const std::string& file) {
-    if (is_stdin(file)) return read_all(STDIN_FILENO);
+std::string quoted_start(std::string_view text) {
+    std::size_t end = 0;
+    for (std::size_t shown = 0; end < text.size() && shown < kQuotedLength; ++shown) {
+        const auto c = static_cast<unsigned char>(text[end]);
+        end += c >= 0x80 ? std::max<std::size_t>(1, utf8_length(text.substr(end))) : 1;
+    }
+    return "'" + escaped(text.substr(0, end)) + (end < text.size() ? "...'" : "'");
+}
+
+Input read_input(const std::string& file, std::string_view kind) {
+    if (is_stdin(file)) return read_all(STDIN_FILENO, kind);
     // Opened as it stands: a FIFO named here is one the user means to read,
     // so the open may wait for its writer, as cat would.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -132,9 +148,9 @@ Input read_input(const std::string& file) {
     else if (S_ISDIR(st.st_mode))
         input = {std::nullopt, error_text(EISDIR)};
     else if (S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) > kLargestFile)
-        input = {std::nullopt, too_large()};
+        input = {std::nullopt, too_large(kind)};
     else
-        input = read_all(fd);
+        input = read_all(fd, kind);
     ::close(fd);
     return input;
 }
@@ -154,7 +170,7 @@ Build load_build(const std::string& file) {
         return build;
     }
     if (!id) {
-        build.problem = "'" + escaped(*tag) + "' is not a class (warr, mage or seyan), line 1";
+        build.problem = quoted_start(*tag) + " is not a class (warr, mage or seyan), line 1";
         return build;
     }
     const ReadResult read = read_character_file(build.bytes, *tag);
@@ -176,27 +192,74 @@ void print_load_failure(std::ostream& err, const std::string& file, const Build&
     print_error(err, escaped(file) + ": " + build.problem);
 }
 
+namespace {
+
+class OutputBuffer : public std::streambuf {
+public:
+    OutputBuffer() { setp(bytes_.data(), bytes_.data() + bytes_.size()); }
+    int error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!drain()) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    // Writes what is held; after a failure nothing more is written, and every
+    // later write fails too, so the stream stays bad.
+    bool drain() {
+        const char* at = pbase();
+        while (error_ == 0 && at < pptr()) {
+            const ssize_t put = ::write(STDOUT_FILENO, at, static_cast<std::size_t>(pptr() - at));
+            if (put >= 0)
+                at += put;
+            else if (errno != EINTR)
+                error_ = errno;
+        }
+        setp(bytes_.data(), bytes_.data() + bytes_.size());
+        return error_ == 0;
+    }
+
+    std::vector<char> bytes_ = std::vector<char>(65536);
+    int error_ = 0;
+};
+
+// Never destroyed: the library flushes std::cout once more at exit.
+OutputBuffer* output_buffer = nullptr;
+
+}  // namespace
+
+void take_over_output() {
+    if (output_buffer == nullptr) output_buffer = new OutputBuffer;
+    std::cout.rdbuf(output_buffer);
+    // A terminal shows each line as it comes, as C's stdout would.
+    if (::isatty(STDOUT_FILENO) != 0) std::cout.setf(std::ios::unitbuf);
+}
+
 int finish_output(int status) {
-    errno = 0;
     std::cout.flush();
     bool ok = static_cast<bool>(std::cout);
-    int error = ok ? 0 : errno;
-    if (std::fflush(stdout) != 0) {
+    int error = output_buffer != nullptr ? output_buffer->error() : 0;
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         ok = false;
-        error = errno;
+        if (error == 0) error = errno;
     }
-    if (std::ferror(stdout) != 0) ok = false;
-    // The descriptor itself, not the FILE: the library flushes std::cout once
-    // more at exit. A file system may report a write only at the close; a
-    // descriptor closed from the start is no fault when nothing was written.
+    // The descriptor itself: a file system may report a write only at the
+    // close; a descriptor closed from the start is no fault when nothing was
+    // written (a write to it failed already).
     if (::close(STDOUT_FILENO) != 0 && errno != EBADF) {
         ok = false;
         if (error == 0) error = errno;
     }
-    if (ok) return status;
-    std::string text = "cannot write the output";
-    if (error != 0) text += std::string(": ") + std::strerror(error);
-    print_error(std::cerr, text);
+    if (ok && error == 0) return status;
+    print_error(std::cerr, "cannot write the output: " +
+                               std::string(error != 0 ? std::strerror(error) : "the output stream failed"));
     return kFailure;
 }
 

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file_commands.h"
@@ -22,9 +23,13 @@ struct Message {
 std::string dump_json(const Sheet& sheet, const std::vector<Message>& messages);
 
 // Runs the script read from `in`; dumps go to `out`, complaints to `err`.
-// Returns the exit status: 0, or 2 for a malformed line (the lines before it
-// took effect). Save and Load use `files`, the disk when none is given.
+// Returns the exit status: 0, 2 for a malformed line (the lines before it
+// took effect), or 1 for a script larger than 16 MiB, as a character file may
+// be at most (none of it runs). Save and Load use `files`, the disk when none
+// is given.
 int run_script(std::istream& in, std::ostream& out, std::ostream& err, FileAccess* files = nullptr);
+// The same for a script already read.
+int run_script(std::string_view script, std::ostream& out, std::ostream& err, FileAccess* files = nullptr);
 
 // The subcommands that read character files. Each loads a file (or standard
 // input for "-") into a fresh sheet of the class its first field names, exactly

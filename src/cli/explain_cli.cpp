@@ -248,8 +248,10 @@ std::optional<std::vector<explain::Item>> find_items(const std::vector<std::stri
     for (const std::string& name : rows) {
         const auto item = explain::find_item(name);
         if (!item) {
-            print_error(err, "explain: '" + escaped(name) +
-                                 "' is not a row (a row caption, an index 0..35, weapon, armor, speed or athlete)");
+            print_usage_error(err,
+                              "explain: " + quoted_start(name) +
+                                  " is not a row (a row caption, an index 0..35, weapon, armor, speed or athlete)",
+                              "explain");
             return std::nullopt;
         }
         if (std::find(items.begin(), items.end(), *item) == items.end()) items.push_back(*item);
@@ -273,7 +275,7 @@ int run_explain(const std::string& file, const std::vector<std::string>& rows, F
 int explain_sheet(const std::string& file, const Sheet& sheet, const std::vector<std::string>& rows, Format format,
                   std::ostream& out, std::ostream& err) {
     const auto items = find_items(rows, err);
-    if (!items) return 2;
+    if (!items) return kUsageError;
     const Explanation e = explain::explain(sheet);
     if (format == Format::json)
         write_json(file, e, *items, out);

@@ -4,11 +4,15 @@
 // - Its work is a function run_NAME(..., std::ostream& out, std::ostream& err)
 //   in a file of its own in src/cli, returning kSuccess (0) or kFailure (1).
 //   Results go to `out`; every message goes to `err` through print_error(), one
-//   line starting "quorvel-cli: ". File names and bytes read from a file pass
-//   through escaped() before they are shown.
+//   line starting "quorvel-cli: ". File names pass through escaped() before
+//   they are shown; a word typed or a line read is shown by quoted_start(),
+//   which also cuts it to its start.
 // - Exit status: 0 done, 1 any failure (a file that does not load, output that
-//   cannot be written), 2 a usage error. Usage errors are CLI11's, caught in
-//   main() and shown as one line.
+//   cannot be written), 2 a usage error. A usage error goes through
+//   print_usage_error(): its line, then "Try 'quorvel-cli SUB --help'.". Those
+//   of CLI11 are caught in run() and named there (an unknown option, a word
+//   no argument takes, a value given to a flag); of an option given twice the
+//   last counts.
 // - A FILE argument may be "-" for standard input. Read it with load_build(),
 //   which loads as the Load command does and says why a file does not load;
 //   show that with print_load_failure().
@@ -16,7 +20,11 @@
 //   output format is `--format text|json` (csv only where a table is the
 //   output), text by default. JSON is one line, numbers as numbers (`level`
 //   too), with the field names of report's JSON where the figure is the same.
-// - main() ends through finish_output(), which checks that stdout was written.
+// - Standard output goes through take_over_output()'s buffer, and run() ends
+//   through finish_output(), which checks that it was written and says why not.
+// - A placeholder names what an option takes (FILE, XP, SECONDS), and the help
+//   is written in lower case throughout: help2man makes the manual page of it,
+//   and the bash completion reads the options, choices and names there.
 // - A new subcommand gets a block of its options in run() below and one line
 //   `if (*name) status = run_NAME(...)`; its README section's `$ ` examples
 //   are run by tests/cli/readme_test.cpp as they stand.
@@ -28,8 +36,8 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -38,6 +46,7 @@
 #include "driver.h"
 #include "explain_cli.h"
 #include "plan_cli.h"
+#include "rules.h"
 #include "standard_descriptors.h"
 
 #ifndef QUORVEL_VERSION
@@ -46,6 +55,7 @@
 
 namespace {
 
+using namespace quorvel;
 using namespace quorvel::cli;
 
 bool same_name(const std::string& a, const std::string& b) {
@@ -72,7 +82,7 @@ CLI::Option* add_choice(CLI::App* command, const std::string& option, T& value,
         [choices, names](std::string& given) {
             for (const auto& choice : choices)
                 if (same_name(choice.first, given)) return std::string();
-            return "'" + escaped(given) + "' is not one of " + names;
+            return quoted_start(given) + " is not one of " + names;
         },
         "", ""));
     return opt;
@@ -87,19 +97,88 @@ std::string one_line(std::string text) {
     return text;
 }
 
+// The names a NAME or ROW may be, for the help (and so for the completion,
+// which reads them there), wrapped as CLI11 wraps its own text.
+std::string names_footer(const std::string& lead, const std::vector<std::string>& names) {
+    std::string text = lead + " one of these, in any case:\n ";
+    std::size_t width = 1;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string item = " " + names[k] + (k + 1 < names.size() ? "," : "");
+        if (width + item.size() > 78) {
+            text += "\n ";
+            width = 1;
+        }
+        text += item;
+        width += item.size();
+    }
+    return text + "\n";
+}
+
+std::vector<std::string> captions(std::vector<std::string> names, int rows) {
+    for (int i = 0; i < rows; ++i) names.emplace_back(row_caption(i));
+    return names;
+}
+
+// The subcommand the arguments name: the first word that is not an option.
+std::string subcommand_of(int argc, char** argv) {
+    for (int k = 1; k < argc; ++k) {
+        const std::string word = argv[k];
+        if (word == "--") break;
+        if (word.empty() || word[0] != '-') return word;
+    }
+    return {};
+}
+
+// CLI11 takes "--strict=yes" as a value for the flag; a flag takes none.
+std::optional<std::string> flag_given_a_value(const CLI::App& app, int argc, char** argv) {
+    std::vector<const CLI::App*> commands = app.get_subcommands([](const CLI::App*) { return true; });
+    commands.push_back(&app);
+    std::vector<std::string> flags;
+    for (const CLI::App* command : commands)
+        for (const CLI::Option* opt : command->get_options())
+            if (opt->get_expected_max() == 0)
+                for (const std::string& name : opt->get_lnames()) flags.push_back("--" + name);
+    for (int k = 1; k < argc; ++k) {
+        const std::string word = argv[k];
+        if (word == "--") break;
+        const auto equals = word.find('=');
+        if (word.rfind("--", 0) != 0 || equals == std::string::npos) continue;
+        const std::string name = word.substr(0, equals);
+        if (std::find(flags.begin(), flags.end(), name) != flags.end()) return name;
+    }
+    return std::nullopt;
+}
+
+// What CLI11 left over: an unknown option, or a word no positional takes.
+std::optional<std::string> unexpected_word(const CLI::App& app) {
+    const std::vector<std::string> left = app.remaining(true);
+    if (left.empty()) return std::nullopt;
+    const std::string& word = left.front();
+    if (word.size() > 1 && word[0] == '-') return "unknown option " + quoted_start(word);
+    return "unexpected argument " + quoted_start(word);
+}
+
 int run(int argc, char** argv) {
+    take_over_output();
     CLI::App app{"quorvel-cli: the Quorvel character planner without windows", "quorvel-cli"};
     app.require_subcommand(1);
+    // As coreutils: of an option given twice the last counts.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("--version", "quorvel-cli " QUORVEL_VERSION, "print the version and exit");
+    // A positional shows its name alone, not "FILE TEXT".
+    const auto positional = [](CLI::App* command, const std::string& name, auto& value, const std::string& help) {
+        return command->add_option(name, value, help)->type_name("");
+    };
 
     std::string script_file;
     auto* script = app.add_subcommand("script", "runs a driver script, from stdin when FILE is absent or -");
-    script->add_option("FILE", script_file, "the script to run");
+    positional(script, "FILE", script_file, "the script to run");
 
     std::string report_file;
     Format report_format = Format::text;
     auto* report = app.add_subcommand("report", "loads a character file and prints the build");
-    report->add_option("FILE", report_file, "the character file, - for stdin")->required();
+    positional(report, "FILE", report_file, "the character file, - for stdin")->required();
     add_choice(report, "--format", report_format,
                {{"text", Format::text}, {"json", Format::json}, {"csv", Format::csv}},
                "text (the default), json or csv");
@@ -109,8 +188,8 @@ int run(int argc, char** argv) {
     bool changed_only = false;
     Format compare_format = Format::text;
     auto* compare = app.add_subcommand("compare", "two builds side by side, with the differences (B - A)");
-    compare->add_option("A", a_file, "the first character file, - for stdin")->required();
-    compare->add_option("B", b_file, "the second character file, - for stdin")->required();
+    positional(compare, "A", a_file, "the first character file, - for stdin")->required();
+    positional(compare, "B", b_file, "the second character file, - for stdin")->required();
     compare->add_flag("--changed", changed_only, "leave out the rows equal in both");
     add_choice(compare, "--format", compare_format, kTextOrJson, "text (the default) or json");
 
@@ -118,7 +197,7 @@ int run(int argc, char** argv) {
     NextOrder next_order = NextOrder::row;
     Format next_format = Format::text;
     auto* next = app.add_subcommand("next", "what one more point in each row costs and changes");
-    next->add_option("FILE", next_file, "the character file, - for stdin")->required();
+    positional(next, "FILE", next_file, "the character file, - for stdin")->required();
     add_choice(next, "--sort", next_order, {{"row", NextOrder::row}, {"cost", NextOrder::cost}},
                "row (the default) or cost");
     add_choice(next, "--format", next_format, kTextOrJson, "text (the default) or json");
@@ -126,7 +205,7 @@ int run(int argc, char** argv) {
     std::vector<std::string> check_files;
     CheckOptions check_options;
     auto* check = app.add_subcommand("check", "whether each character file loads, and if not why");
-    check->add_option("FILE", check_files, "the character files, - for stdin")->required();
+    positional(check, "FILE", check_files, "the character files, - for stdin")->required();
     check->add_flag("--strict", check_options.strict, "count a file that loads but is not as Save writes it as failed");
     add_choice(check, "--format", check_options.format, kTextOrJson, "text (the default) or json");
 
@@ -134,37 +213,46 @@ int run(int argc, char** argv) {
     std::vector<std::string> explain_rows;
     Format explain_format = Format::text;
     auto* explain = app.add_subcommand("explain", "how each final value of a build comes about, and what is wasted");
-    explain->add_option("FILE", explain_file, "the character file, - for stdin")->required();
-    explain->add_option("ROW", explain_rows, "row captions or indices 0..35, or weapon, armor, speed, athlete");
+    positional(explain, "FILE", explain_file, "the character file, - for stdin")->required();
+    positional(explain, "ROW", explain_rows, "a row by name or index 0..35 (all of them when none is given)");
     add_choice(explain, "--format", explain_format, kTextOrJson, "text (the default) or json");
+    explain->footer(names_footer("ROW is an index 0..35 or", captions({"weapon", "armor", "speed", "athlete"}, kRows)));
 
     PlanOptions plan_options;
     auto* plan = app.add_subcommand("plan", "the cheapest build that reaches given values, or the best for a budget");
-    plan->add_option("SOURCE", plan_options.source,
-                     "a character file (- for stdin), or warr, mage or seyan for a fresh sheet")
+    positional(plan, "SOURCE", plan_options.source,
+               "a character file (- for stdin), or warr, mage or seyan for a fresh sheet")
         ->required();
-    plan->add_option("--reach", plan_options.reach,
-                     "NAME=VALUE: a row caption or weapon, armor, speed, and its least value");
-    plan->add_option("--maximize", plan_options.maximize, "NAME to make as large as the budget allows");
-    plan->add_option("--budget", plan_options.budget, "XP: the most experience the build may cost");
-    plan->add_option("--level", plan_options.level, "L: the highest level caption the build may show");
+    plan->add_option("--reach", plan_options.reach, "a value to reach: NAME shows at least VALUE")
+        ->type_name("NAME=VALUE");
+    plan->add_option("--maximize", plan_options.maximize, "the NAME to make as large as the budget allows")
+        ->type_name("NAME");
+    plan->add_option("--budget", plan_options.budget, "the most experience the build may cost")->type_name("XP");
+    plan->add_option("--level", plan_options.level, "the highest level caption the build may show")->type_name("L");
     plan->add_flag("--from-start", plan_options.from_start, "bases may also go down, to the row's start");
     plan->add_option("--time-limit", plan_options.time_limit,
-                     "SECONDS before the best build found so far is given (30)");
-    plan->add_option("--save", plan_options.save, "FILE to save the planned build to");
+                     "how long to search before the best build found is given (30)")
+        ->type_name("SECONDS");
+    auto* save = plan->add_option("--save", plan_options.save, "where to save the planned build")->type_name("FILE");
     plan->add_flag("--force", plan_options.force, "replace an existing --save FILE");
     add_choice(plan, "--format", plan_options.json, {{"text", false}, {"json", true}}, "text (the default) or json");
+    plan->footer(names_footer("NAME is", captions({"weapon", "armor", "speed"}, kBonusRows)));
 
     // An unknown word in the place of the subcommand is named as such.
     const auto is_subcommand = [&app](const std::string& word) {
         const auto all = app.get_subcommands([](const CLI::App*) { return true; });
         return std::any_of(all.begin(), all.end(), [&word](const CLI::App* c) { return c->get_name() == word; });
     };
-    if (argc > 1 && argv[1][0] != '-' && !is_subcommand(argv[1])) {
+    const std::string sub = subcommand_of(argc, argv);
+    if (!sub.empty() && !is_subcommand(sub)) {
         std::string names;
         for (const CLI::App* c : app.get_subcommands([](const CLI::App*) { return true; }))
             names += (names.empty() ? "" : ", ") + c->get_name();
-        print_error(std::cerr, "'" + escaped(argv[1]) + "' is not a subcommand (" + names + ")");
+        print_usage_error(std::cerr, quoted_start(sub) + " is not a subcommand (" + names + ")", "");
+        return kUsageError;
+    }
+    if (const auto flag = flag_given_a_value(app, argc, argv)) {
+        print_usage_error(std::cerr, "option '" + *flag + "' takes no value", sub);
         return kUsageError;
     }
     try {
@@ -176,14 +264,18 @@ int run(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return finish_output(app.exit(e, std::cout, std::cerr));
     } catch (const CLI::ParseError& e) {
-        print_error(std::cerr, one_line(e.what()));
+        // A word CLI11 did not know is the fault, whatever it stumbled on next.
+        // Only the checks of add_choice() quote the user's text themselves.
+        const auto word = unexpected_word(app);
+        const bool own = dynamic_cast<const CLI::ValidationError*>(&e) != nullptr;
+        print_usage_error(std::cerr, word ? *word : own ? one_line(e.what()) : escaped(one_line(e.what())), sub);
         return kUsageError;
     }
     const auto stdin_twice = [](const std::vector<std::string>& files) {
         return std::count_if(files.begin(), files.end(), [](const std::string& f) { return is_stdin(f); }) > 1;
     };
     if (stdin_twice({a_file, b_file}) || stdin_twice(check_files)) {
-        print_error(std::cerr, "- (standard input) can be given once");
+        print_usage_error(std::cerr, "- (standard input) can be given once", sub);
         return kUsageError;
     }
 
@@ -194,23 +286,23 @@ int run(int argc, char** argv) {
     if (*check) status = run_check(check_files, check_options, std::cout, std::cerr);
     if (*explain) status = run_explain(explain_file, explain_rows, explain_format, std::cout, std::cerr);
     if (*plan) {
+        plan_options.save_given = save->count() > 0;
         plan_options.progress = isatty(STDERR_FILENO) != 0;
         status = run_plan(plan_options, std::cout, std::cerr);
     }
     if (*script) {
+        // Read as every FILE is, so a folder, a device without end or a script
+        // past the limit is refused before any line runs.
+        const std::string name = script_file.empty() ? "-" : script_file;
+        const Input input = read_input(name, "a script");
+        if (!input.bytes) {
+            print_error(std::cerr, escaped(name) + ": " + input.problem);
+            return finish_output(kFailure);
+        }
         // The driver's own messages name the script line; the program's prefix
         // goes in front of each here, so the driver's stream stays as it was.
         std::ostringstream complaints;
-        if (script_file.empty() || is_stdin(script_file)) {
-            status = run_script(std::cin, std::cout, complaints);
-        } else {
-            std::ifstream in(script_file, std::ios::binary);
-            if (!in) {
-                print_error(std::cerr, escaped(script_file) + ": " + error_text(errno));
-                return finish_output(kFailure);
-            }
-            status = run_script(in, std::cout, complaints);
-        }
+        status = run_script(*input.bytes, std::cout, complaints);
         std::istringstream lines(complaints.str());
         for (std::string line; std::getline(lines, line);) print_error(std::cerr, line);
     }

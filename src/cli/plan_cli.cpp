@@ -49,8 +49,8 @@ Sheet load_source(const std::string& source) {
 double number_option(const std::string& text, const char* option, double least) {
     const auto v = to_number(text);
     if (!v || !std::isfinite(*v) || *v < least)
-        throw Usage{std::string(option) + ": '" + text + "' is not a number" + (least > 0 ? " above 0" : "") +
-                    (least == 0 ? " of 0 or more" : "")};
+        throw Usage{std::string(option) + ": " + quoted_start(text) + " is not a number" +
+                    (least > 0 ? " above 0" : "") + (least == 0 ? " of 0 or more" : "")};
     return *v;
 }
 
@@ -78,6 +78,19 @@ double row_xp(const Sheet& s, int row) {
     const double v = to_number(s.rows[at(row)].base).value_or(0);
     if (v >= s.start[at(row)] + 1) add_levels_one_by_one(scratch, row, v);
     return scratch.xp;
+}
+
+// Columns as wide as their widest cell and two blanks, and no narrower than
+// `widths`; the first is aligned left, the others right.
+void print_table(const std::vector<std::vector<std::string>>& rows, std::vector<std::size_t> widths,
+                 std::ostream& out) {
+    for (const auto& row : rows)
+        for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size() + 2);
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c)
+            out << (c == 0 ? std::left : std::right) << std::setw(static_cast<int>(widths[c])) << row[c];
+        out << '\n';
+    }
 }
 
 void print_text(const Sheet& before, const plan::Answer& a, const std::vector<Target>& targets,
@@ -111,36 +124,29 @@ void print_text(const Sheet& before, const plan::Answer& a, const std::vector<Ta
     out << "Experience " << group_thousands(before.xp) << " -> " << group_thousands(after.xp) << ", level "
         << before.level << " -> " << after.level << '\n';
     out << '\n';
-    out << std::left << std::setw(14) << "Row" << std::right << std::setw(7) << "From" << std::setw(7) << "To"
-        << std::setw(14) << "Experience" << '\n';
-    bool any = false;
+    std::vector<std::vector<std::string>> changes{{"Row", "From", "To", "Experience"}};
     for (int i = 0; i < kRows; ++i) {
         if (before.rows[at(i)].base == after.rows[at(i)].base) continue;
-        any = true;
         const double d = row_xp(after, i) - row_xp(before, i);
-        out << std::left << std::setw(14) << after.rows[at(i)].name << std::right << std::setw(7)
-            << before.rows[at(i)].base << std::setw(7) << after.rows[at(i)].base << std::setw(14)
-            << ((d > 0 ? "+" : "") + group_thousands(d)) << '\n';
+        changes.push_back({after.rows[at(i)].name, before.rows[at(i)].base, after.rows[at(i)].base,
+                           (d > 0 ? "+" : "") + group_thousands(d)});
     }
-    if (!any) out << "(no row changes)\n";
+    print_table(changes, {14, 7, 7, 14}, out);
+    if (changes.size() == 1) out << "(no row changes)\n";
     out << '\n';
-    out << std::left << std::setw(20) << "Value" << std::right << std::setw(9) << "Before" << std::setw(9) << "After"
-        << '\n';
+    std::vector<std::vector<std::string>> values{{"Value", "Before", "After"}};
     const auto line = [&](const std::string& name, double b, double v) {
-        out << std::left << std::setw(20) << name << std::right << std::setw(9) << to_text(b) << std::setw(9)
-            << to_text(v) << '\n';
+        values.push_back({name, to_text(b), to_text(v)});
     };
-    std::vector<Goal> shown;
-    for (const Target& t : targets) {
+    for (const Target& t : targets)
         line(target_text(t), plan::goal_value(before, t.goal), plan::goal_value(after, t.goal));
-        shown.push_back(t.goal);
-    }
     if (maximize && maximize->measure == Measure::row)
         line(plan::goal_name(*maximize), plan::goal_value(before, *maximize), plan::goal_value(after, *maximize));
     for (const SummaryLine& s : kSummary)
         line(s.name, plan::goal_value(before, s.goal), plan::goal_value(after, s.goal));
     line("Athlete", athlete(before), athlete(after));
-    if (!saved.empty()) out << "\nSaved to " << saved << '\n';
+    print_table(values, {20, 9, 9}, out);
+    if (!saved.empty()) out << "\nSaved to " << escaped(saved) << '\n';
 }
 
 void print_json(const std::string& source, const Sheet& before, const plan::Answer& a,
@@ -194,45 +200,73 @@ void print_json(const std::string& source, const Sheet& before, const plan::Answ
     out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
-int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
+// The question the options ask, read and checked before any file is.
+struct Asked {
     std::vector<Target> targets;
-    for (const std::string& r : o.reach) {
-        const plan::ParsedTarget p = plan::parse_target(r);
-        if (!p.target) throw Usage{"--reach: " + p.error};
-        targets.push_back(*p.target);
-    }
     std::optional<Goal> maximize;
-    if (!o.maximize.empty()) {
-        maximize = plan::goal_from_name(o.maximize);
-        if (!maximize)
-            throw Usage{"--maximize: '" + o.maximize + "' is not a row with a final value, nor weapon, armor or speed"};
-    }
-    if (!maximize && targets.empty()) throw Usage{"plan needs --reach NAME=VALUE or --maximize NAME"};
-    if (maximize && o.budget.empty() == o.level.empty())
-        throw Usage{"--maximize needs one of --budget XP and --level L"};
-    if (!maximize && !(o.budget.empty() && o.level.empty())) throw Usage{"--budget and --level go with --maximize"};
-    const double time_limit = number_option(o.time_limit, "--time-limit", 1e-9);
-    std::optional<double> level;
     double budget = -1;
-    if (!o.budget.empty()) budget = std::floor(number_option(o.budget, "--budget", 0));
-    if (!o.level.empty()) {
-        level = number_option(o.level, "--level", 0);
-        budget = plan::budget_for_level(*level);
-        if (budget < 0) throw Failure{"no build shows a level of at most " + to_text(*level) + "; the least is 1"};
+    std::optional<double> level;
+    double time_limit = 30;
+};
+
+Asked read_question(const PlanOptions& o) {
+    Asked q;
+    for (const std::string& r : o.reach) {
+        const plan::ParsedTarget p = plan::parse_target(r, quoted_start);
+        if (!p.target) throw Usage{"--reach: " + p.error};
+        q.targets.push_back(*p.target);
     }
+    if (!o.maximize.empty()) {
+        q.maximize = plan::goal_from_name(o.maximize);
+        if (!q.maximize)
+            throw Usage{"--maximize: " + quoted_start(o.maximize) +
+                        " is not a row with a final value, nor weapon, armor or speed"};
+    }
+    if (!q.maximize && q.targets.empty()) throw Usage{"plan needs --reach NAME=VALUE or --maximize NAME"};
+    if (!o.budget.empty() && !o.level.empty()) throw Usage{"--budget and --level cannot both be given"};
+    if (q.maximize && o.budget.empty() && o.level.empty())
+        throw Usage{"--maximize needs one of --budget XP and --level L"};
+    if (!q.maximize && !(o.budget.empty() && o.level.empty())) throw Usage{"--budget and --level go with --maximize"};
+    if (o.force && !o.save_given && o.save.empty()) throw Usage{"--force goes with --save FILE"};
+    q.time_limit = number_option(o.time_limit, "--time-limit", 1e-9);
+    if (!o.budget.empty()) q.budget = std::floor(number_option(o.budget, "--budget", 0));
+    if (!o.level.empty()) {
+        q.level = number_option(o.level, "--level", 0);
+        q.budget = plan::budget_for_level(*q.level);
+        if (q.budget < 0) throw Failure{"no build shows a level of at most " + to_text(*q.level) + "; the least is 1"};
+    }
+    // As the sheet's Save says of a box left empty.
+    if (o.save_given && o.save.empty()) throw Failure{"--save: " + std::string(kSaveFailedText)};
+    return q;
+}
+
+// Whether FILE is there to be replaced; a name the system cannot look up
+// (too long, in a folder not to be searched) fails before the plan is made.
+bool exists(const std::string& file) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(file, error);
+    if (status.type() == std::filesystem::file_type::none) throw Failure{escaped(file) + ": " + error.message()};
+    return std::filesystem::exists(status);
+}
+
+int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
+    const Asked asked = read_question(o);
+    const std::vector<Target>& targets = asked.targets;
+    const std::optional<Goal>& maximize = asked.maximize;
+    const double budget = asked.budget;
+    const std::optional<double>& level = asked.level;
 
     const Sheet source = load_source(o.source);
     for (const Target& t : targets) check_usable(source, t.goal);
     if (maximize) check_usable(source, *maximize);
-    if (!o.save.empty() && !o.force && std::filesystem::exists(std::filesystem::symlink_status(o.save)))
-        throw Failure{escaped(o.save) + " exists; --force replaces it"};
+    if (!o.save.empty() && !o.force && exists(o.save)) throw Failure{escaped(o.save) + " exists; --force replaces it"};
 
     const plan::Bounds bounds = plan::free_bounds(source, o.from_start);
     plan::Question q;
     q.reach = targets;
     q.maximize = maximize;
     q.budget = budget;
-    q.time_limit = time_limit;
+    q.time_limit = asked.time_limit;
     bool shown = false;
     if (o.progress) {
         q.progress = [&err, &shown](const plan::Progress& p) {
@@ -268,7 +302,6 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
         case Outcome::not_proven: break;
     }
 
-    std::string saved;
     if (!o.save.empty()) {
         Sheet s = *a.sheet;
         s.model = o.save;
@@ -277,28 +310,33 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
         save_Click(s, prompter, disk);
         // The box's one text stands for every cause; here the system's is shown.
         if (!prompter.message.empty()) throw Failure{escaped(o.save) + ": cannot save: " + disk.failure()};
-        saved = o.save;
     }
-    if (o.json)
-        print_json(o.source, source, a, targets, maximize, budget, saved, out);
-    else
-        print_text(source, a, targets, maximize, budget, level, saved, out);
+    print_answer(o, source, a, out);
     return 0;
 }
 
 }  // namespace
 
+void print_answer(const PlanOptions& o, const Sheet& source, const plan::Answer& a, std::ostream& out) {
+    const Asked q = read_question(o);
+    const std::string& saved = o.save;
+    if (o.json)
+        print_json(o.source, source, a, q.targets, q.maximize, q.budget, saved, out);
+    else
+        print_text(source, a, q.targets, q.maximize, q.budget, q.level, saved, out);
+}
+
 int run_plan(const PlanOptions& o, std::ostream& out, std::ostream& err) {
     try {
         return plan_or_throw(o, out, err);
     } catch (const Usage& u) {
-        print_error(err, u.message);
+        print_usage_error(err, u.message, "plan");
         return kUsageError;
     } catch (const Failure& f) {
         print_error(err, f.message);
         return kFailure;
     } catch (const std::exception& e) {
-        print_error(err, e.what());
+        print_error(err, escaped(e.what()));
         return kFailure;
     }
 }

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "cli_support.h"
 #include "commands.h"
 #include "driver.h"
 #include "experience.h"
@@ -30,11 +32,10 @@ std::string_view trim_blanks(std::string_view s) {
 }
 
 int parse_index(std::string_view token) {
-    if (token.empty() || token.size() > 2)
-        throw Malformed{"expected a row index 0..35, got '" + std::string(token) + "'"};
+    if (token.empty() || token.size() > 2) throw Malformed{"expected a row index 0..35, got " + quoted_start(token)};
     int value = 0;
     for (char c : token) {
-        if (c < '0' || c > '9') throw Malformed{"expected a row index 0..35, got '" + std::string(token) + "'"};
+        if (c < '0' || c > '9') throw Malformed{"expected a row index 0..35, got " + quoted_start(token)};
         value = value * 10 + (c - '0');
     }
     if (value >= kRows) throw Malformed{"row index outside 0..35: " + std::string(token)};
@@ -78,7 +79,7 @@ public:
             prompter_.messages.clear();
             return;
         }
-        throw Malformed{"unknown command '" + std::string(verb) + "'"};
+        throw Malformed{"unknown command " + quoted_start(verb)};
     }
 
 private:
@@ -89,7 +90,7 @@ private:
 
     void make_new(std::string_view tag) {
         auto id = class_from_tag(tag);
-        if (!id) throw Malformed{"unknown class '" + std::string(tag) + "' (warr, mage or seyan)"};
+        if (!id) throw Malformed{"unknown class " + quoted_start(tag) + " (warr, mage or seyan)"};
         sheet_.emplace(new_sheet(*id));
         prompter_ = ScriptPrompter{};
     }
@@ -106,7 +107,7 @@ private:
         Sheet& s = sheet();
         if (control == "up") return up_Click(s, parse_index(index));
         if (control == "down") return down_Click(s, parse_index(index));
-        if (!index.empty()) throw Malformed{"'" + std::string(control) + "' takes no row index"};
+        if (!index.empty()) throw Malformed{quoted_start(control) + " takes no row index"};
         if (control == "calculate") return calculate_Click(s);
         if (control == "athup") return athup_Click(s);
         if (control == "athdown") return athdown_Click(s);
@@ -114,7 +115,7 @@ private:
         if (control == "maxbless") return set_maxbless_state(s, state_after_click(s.maxbless));
         if (control == "save") return save_Click(s, prompter_, files_);
         if (control == "load") return load_Click(s, prompter_, files_);
-        throw Malformed{"unknown control '" + std::string(control) + "'"};
+        throw Malformed{"unknown control " + quoted_start(control)};
     }
 
     void answer(std::string_view with) {
@@ -140,25 +141,41 @@ private:
 
 }  // namespace
 
-int run_script(std::istream& in, std::ostream& out, std::ostream& err, FileAccess* files) {
+int run_script(std::string_view script, std::ostream& out, std::ostream& err, FileAccess* files) {
     DiskFiles disk;
     Session session(out, files ? *files : disk);
-    std::string line;
     long number = 0;
-    while (std::getline(in, line)) {
+    while (!script.empty()) {
+        const std::size_t end = std::min(script.find('\n'), script.size());
+        std::string_view line = script.substr(0, end);
+        script.remove_prefix(std::min(end + 1, script.size()));
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos || line.front() == '#') continue;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#') continue;
         try {
             session.run(line);
         } catch (const Malformed& m) {
             out.flush();
             err << "line " << number << ": " << m.reason << '\n';
-            return 2;
+            return kUsageError;
         }
     }
     out.flush();
-    return 0;
+    return kSuccess;
+}
+
+int run_script(std::istream& in, std::ostream& out, std::ostream& err, FileAccess* files) {
+    // No further than a byte past the limit: a stream without end (/dev/zero)
+    // would otherwise fill the memory.
+    std::string script;
+    char chunk[65536];
+    while (script.size() <= kLargestFile && in.read(chunk, sizeof chunk).gcount() > 0)
+        script.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (script.size() > kLargestFile) {
+        err << "larger than 16 MiB: not a script\n";
+        return kFailure;
+    }
+    return run_script(std::string_view(script), out, err, files);
 }
 
 }  // namespace quorvel::cli

@@ -185,7 +185,9 @@ double goal_value(const Sheet& s, const Goal& g) {
     return 0;
 }
 
-ParsedTarget parse_target(std::string_view text) {
+std::string single_quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+ParsedTarget parse_target(std::string_view text, Quote quote) {
     ParsedTarget r;
     std::size_t split = text.find(">=");
     std::size_t skip = 2;
@@ -194,19 +196,19 @@ ParsedTarget parse_target(std::string_view text) {
         skip = 1;
     }
     if (split == std::string_view::npos) {
-        r.error = "'" + std::string(text) + "' is not NAME=VALUE";
+        r.error = quote(text) + " is not NAME=VALUE";
         return r;
     }
     const std::string name = trim(text.substr(0, split));
     const std::string value = trim(text.substr(split + skip));
     const auto goal = goal_from_name(name);
     if (!goal) {
-        r.error = "'" + name + "' is not a row with a final value, nor weapon, armor or speed";
+        r.error = quote(name) + " is not a row with a final value, nor weapon, armor or speed";
         return r;
     }
     const auto v = to_number(value);
     if (!v || !std::isfinite(*v) || std::fabs(*v) > 1e9) {
-        r.error = "'" + value + "' is not a value for " + goal_name(*goal);
+        r.error = quote(value) + " is not a value for " + goal_name(*goal);
         return r;
     }
     r.target = Target{*goal, *v};

@@ -38,12 +38,16 @@ std::optional<Goal> goal_from_name(std::string_view name);
 std::string goal_name(const Goal& goal);
 // The value as the sheet shows it.
 double goal_value(const Sheet& sheet, const Goal& goal);
-// Reads "NAME=VALUE" or "NAME>=VALUE"; on failure the message says why.
+// Reads "NAME=VALUE" or "NAME>=VALUE"; on failure the message says why,
+// quoting the text it could not read through `quote` (in single quotes as it
+// stands by default; a command line escapes it for the terminal).
 struct ParsedTarget {
     std::optional<Target> target;
     std::string error;
 };
-ParsedTarget parse_target(std::string_view text);
+using Quote = std::string (*)(std::string_view text);
+std::string single_quoted(std::string_view text);
+ParsedTarget parse_target(std::string_view text, Quote quote = single_quoted);
 
 // The base of each row ranges over [lo, hi]; lo == hi holds a row fixed.
 struct Bounds {

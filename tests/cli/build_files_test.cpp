@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "cli_support.h"
 #include "driver.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
@@ -323,6 +324,13 @@ TEST_F(BuildFiles, CheckNamesWhatADamagedFileIs) {
     test::write_bytes("commas.txt", "warr,0,0,0\r\n" + saved.substr(first_lines(saved, 4).size()));
     test::write_bytes("\x1b[2Jterminal.txt", "\x1b]0;owned\x07warr\r\n0\r\n");
     test::write_bytes("big.txt", std::string(20 * 1024 * 1024, '1'));
+    test::write_bytes("lone cr.txt", saved.substr(0, saved.size() - 1));
+    std::string one_line = saved.substr(0, saved.size() - 2);
+    for (std::size_t at; (at = one_line.find("\r\n")) != std::string::npos;) one_line.replace(at, 2, ",");
+    test::write_bytes("one line.txt", one_line);
+    // A value with 16 MiB of blanks after it still reads as the value.
+    const std::string blanks(cli::kLargestFile - saved.size(), ' ');
+    test::write_bytes("long line.txt", saved.substr(0, saved.size() - 2) + blanks + "\r\n");
 
     struct CheckCase {
         const char* file;
@@ -350,6 +358,15 @@ TEST_F(BuildFiles, CheckNamesWhatADamagedFileIs) {
         {"\x1b[2Jterminal.txt",
          "\\x1b[2Jterminal.txt: '\\x1b]0;owned\\x07warr' is not a class (warr, mage or seyan), line 1\n", 1, 1},
         {"big.txt", "big.txt: larger than 16 MiB: not a character file\n", 1, 1},
+        {"lone cr.txt", "lone cr.txt: loads, but not every line ends in CR LF (Warrior, level 2.1407)\n", 0, 1},
+        {"one line.txt",
+         "one line.txt: loads, but 1 line, not 76; the last line has no line end: its value may be cut (Warrior, "
+         "level 2.1407)\n",
+         0, 1},
+        {"long line.txt",
+         "long line.txt: loads, but line 76 reads '25                                      ...' where Save writes "
+         "'25' (Warrior, level 2.1407)\n",
+         0, 1},
     };
     for (const CheckCase& c : cases) {
         for (const bool strict : {false, true}) {

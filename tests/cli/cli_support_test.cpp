@@ -31,6 +31,36 @@ TEST(Escaped, KeepsTextAndShowsControlsAndStrayBytes) {
     }
 }
 
+TEST(QuotedStart, QuotesTheStartOfATextEscaped) {
+    const std::string forty(40, 'a');
+    std::string bells;
+    for (int k = 0; k < 40; ++k) bells += "\\x07";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "''"},
+        {"Sword", "'Sword'"},
+        {forty, "'" + forty + "'"},
+        {forty + "b", "'" + forty + "...'"},
+        {"\x1b[2J", "'\\x1b[2J'"},
+        // A character is a character, however many bytes or escapes it takes.
+        {std::string(39, 'a') + "\xc3\x89" + "tail", "'" + std::string(39, 'a') + "\xc3\x89...'"},
+        {std::string(39, 'a') + "\xff" + "tail", "'" + std::string(39, 'a') + "\\xff...'"},
+        {std::string(45, '\x07'), "'" + bells + "...'"},
+    };
+    for (const auto& [text, shown] : cases) {
+        SCOPED_TRACE(cli::escaped(text));
+        EXPECT_EQ(cli::quoted_start(text), shown);
+    }
+}
+
+TEST(PrintError, UsageErrorsSayWhereHelpIs) {
+    for (const auto& [sub, tail] : {std::pair<std::string, std::string>{"plan", "Try 'quorvel-cli plan --help'.\n"},
+                                    {"", "Try 'quorvel-cli --help'.\n"}}) {
+        std::ostringstream err;
+        cli::print_usage_error(err, "unknown option '-x'", sub);
+        EXPECT_EQ(err.str(), "quorvel-cli: unknown option '-x'\n" + tail);
+    }
+}
+
 TEST(PrintError, OneLineWithTheProgramsName) {
     std::ostringstream err;
     cli::print_error(err, "x.txt: no such file");
@@ -57,6 +87,7 @@ TEST_F(ReadInput, SaysWhyThereAreNoBytes) {
         EXPECT_FALSE(input.bytes);
         EXPECT_EQ(input.problem, problem);
     }
+    EXPECT_EQ(cli::read_input("big.txt", "a script").problem, "larger than 16 MiB: not a script");
     EXPECT_EQ(cli::read_input("small.txt").bytes, "warr\r\n");
     EXPECT_EQ(cli::read_input("just right.txt").bytes->size(), cli::kLargestFile);
 }

@@ -142,7 +142,8 @@ TEST_F(ExplainCommand, ABadRowIsAUsageErrorBeforeTheFileIsRead) {
         EXPECT_EQ(run("missing.txt", {"Sword", bad}), 2);
         EXPECT_EQ(out_, "");
         EXPECT_EQ(err_, "quorvel-cli: explain: '" + std::string(bad) +
-                            "' is not a row (a row caption, an index 0..35, weapon, armor, speed or athlete)\n");
+                            "' is not a row (a row caption, an index 0..35, weapon, armor, speed or athlete)\n"
+                            "Try 'quorvel-cli explain --help'.\n");
     }
 }
 

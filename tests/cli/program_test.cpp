@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -33,7 +34,7 @@ struct Case {
     std::string input;  // the name of a fixture fed to standard input, or the bytes themselves
     int status;
     bool prints;           // whether anything goes to standard output
-    const char* err;       // the whole of standard error, as a regular expression
+    std::string err;       // the whole of standard error, as a regular expression
     const char* out = "";  // a part of standard output, as a regular expression
 };
 
@@ -42,6 +43,9 @@ std::string joined(const std::vector<std::string>& args) {
     for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
     return text;
 }
+
+// The line that follows a usage error of report.
+const std::string kTryReport = "Try 'quorvel-cli report --help'\\.\n$";
 
 TEST_F(Program, TheTableOfCases) {
     const std::string script = "new warr\nbase 7 2\nclick calculate\ndump\n";
@@ -78,28 +82,37 @@ TEST_F(Program, TheTableOfCases) {
          "",
          2,
          false,
-         "^quorvel-cli: 'bogus' is not a subcommand \\(script, report, compare, next, check, explain, plan\\)\n$"},
-        {{}, "", 2, false, "^quorvel-cli: A subcommand is required\n$"},
-        {{"report"}, "", 2, false, "^quorvel-cli: [^\n]*FILE is required\n$"},
-        {{"report", "warrior.txt", "--bogus"}, "", 2, false, "^quorvel-cli: [^\n]*--bogus\n$"},
-        {{"report", "warrior.txt", "--format"}, "", 2, false, "^quorvel-cli: [^\n]*--format[^\n]*\n$"},
+         "^quorvel-cli: 'bogus' is not a subcommand \\(script, report, compare, next, check, explain, plan\\)\n"
+         "Try 'quorvel-cli --help'\\.\n$"},
+        {{}, "", 2, false, "^quorvel-cli: A subcommand is required\nTry 'quorvel-cli --help'\\.\n$"},
+        {{"report"}, "", 2, false, "^quorvel-cli: [^\n]*FILE is required\n" + kTryReport},
+        {{"report", "warrior.txt", "--bogus"}, "", 2, false, "^quorvel-cli: [^\n]*--bogus'\n" + kTryReport},
+        {{"report", "warrior.txt", "--format"}, "", 2, false, "^quorvel-cli: [^\n]*--format[^\n]*\n" + kTryReport},
         {{"report", "warrior.txt", "--format", "xml"},
          "",
          2,
          false,
-         "^quorvel-cli: --format: 'xml' is not one of text\\|json\\|csv\n$"},
+         "^quorvel-cli: --format: 'xml' is not one of text\\|json\\|csv\n" + kTryReport},
         {{"report", "warrior.txt", "--format", "1"},
          "",
          2,
          false,
-         "^quorvel-cli: --format: '1' is not one of text\\|json\\|csv\n$"},
-        {{"next", "warrior.txt", "--sort", "0"}, "", 2, false, "^quorvel-cli: --sort: '0' is not one of row\\|cost\n$"},
+         "^quorvel-cli: --format: '1' is not one of text\\|json\\|csv\n" + kTryReport},
+        {{"next", "warrior.txt", "--sort", "0"},
+         "",
+         2,
+         false,
+         "^quorvel-cli: --sort: '0' is not one of row\\|cost\nTry 'quorvel-cli next --help'\\.\n$"},
         {{"next", "warrior.txt", "--format", "csv"},
          "",
          2,
          false,
-         "^quorvel-cli: --format: 'csv' is not one of text\\|json\n$"},
-        {{"compare", "-", "-"}, "warrior.txt", 2, false, "^quorvel-cli: - \\(standard input\\) can be given once\n$"},
+         "^quorvel-cli: --format: 'csv' is not one of text\\|json\nTry 'quorvel-cli next --help'\\.\n$"},
+        {{"compare", "-", "-"},
+         "warrior.txt",
+         2,
+         false,
+         "^quorvel-cli: - \\(standard input\\) can be given once\nTry 'quorvel-cli compare --help'\\.\n$"},
         {{"report", "damaged.txt"},
          "",
          1,
@@ -158,18 +171,216 @@ TEST_F(Program, AFailedOutputIsAFailure) {
         {"next", "short.txt"},
         {"check", "warrior.txt"},
         {"script"},
+        {"explain", "warrior.txt", "Sword"},
+        {"plan", "warr", "--reach", "Dagger=8"},
         {"--version"},
         {"--help"},
+        {"plan", "--help"},
     };
     for (const char* to : {"/dev/full", "-"}) {
         for (const auto& args : commands) {
             SCOPED_TRACE(joined(args) + " > " + to);
             const test::ProgramRun r = run(args, "new seyan\ndump\n", to);
             EXPECT_EQ(r.status, 1);
-            // The reason is the system's, where it gave one.
-            EXPECT_TRUE(std::regex_search(r.err, std::regex("^quorvel-cli: cannot write the output(: [^\n]+)?\n$")))
-                << r.err;
+            // The reason is the system's, also when the failed write came
+            // before the last flush.
+            const char* cause = std::string(to) == "-" ? "Bad file descriptor" : "No space left on device";
+            EXPECT_EQ(r.err, "quorvel-cli: cannot write the output: " + std::string(cause) + "\n");
         }
+    }
+}
+
+// Whether `text` could reach a terminal as it is and do no harm: no control
+// character but the line ends, no byte outside printable ASCII (the tests'
+// inputs escape to ASCII).
+bool harmless(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7f); });
+}
+
+TEST_F(Program, UsageErrorsNameTheFault) {
+    const auto usage = [](const std::string& line, const std::string& sub) {
+        return "quorvel-cli: " + line + "\nTry 'quorvel-cli " + (sub.empty() ? "" : sub + " ") + "--help'.\n";
+    };
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-x"}, usage("unknown option '-x'", "")},
+        {{"-V"}, usage("unknown option '-V'", "")},
+        {{"--versio"}, usage("unknown option '--versio'", "")},
+        {{"-x", "report", "warrior.txt"}, usage("unknown option '-x'", "report")},
+        {{"report", "-w.txt"}, usage("unknown option '-w.txt'", "report")},
+        {{"report", "warrior.txt", "extra"}, usage("unexpected argument 'extra'", "report")},
+        {{"compare", "warrior.txt", "mage.txt", "short.txt"}, usage("unexpected argument 'short.txt'", "compare")},
+        {{"check", "--strict=yes", "warrior.txt"}, usage("option '--strict' takes no value", "check")},
+        {{"compare", "warrior.txt", "mage.txt", "--changed=false"},
+         usage("option '--changed' takes no value", "compare")},
+        {{"--help=me"}, usage("option '--help' takes no value", "")},
+        {{"next", "warrior.txt", "--sort"}, usage("--sort: 1 required row|cost missing", "next")},
+        {{"plan", "warr", "--reach", "Sword=10", "--bogus"}, usage("unknown option '--bogus'", "plan")},
+        {{"plan", "warr", "--reach", "Sword=10", "--force"}, usage("--force goes with --save FILE", "plan")},
+        {{"plan", "warr", "--maximize", "Sword", "--budget", "5000", "--level", "20"},
+         usage("--budget and --level cannot both be given", "plan")},
+        {{"plan", "warr", "--reach", "Sword=10", "--time-limit", "0"},
+         usage("--time-limit: '0' is not a number above 0", "plan")},
+        {{"plan", "warr", "--reach", "Swrod=10"},
+         usage("--reach: 'Swrod' is not a row with a final value, nor weapon, armor or speed", "plan")},
+        {{"explain", "warrior.txt", "nosuch"},
+         usage("explain: 'nosuch' is not a row (a row caption, an index 0..35, weapon, armor, speed or athlete)",
+               "explain")},
+        {{"bogus"}, usage("'bogus' is not a subcommand (script, report, compare, next, check, explain, plan)", "")},
+    };
+    for (const auto& [args, err] : cases) {
+        SCOPED_TRACE(joined(args));
+        const test::ProgramRun r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(Program, TheLastOfAnOptionGivenTwiceCounts) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"report", "warrior.txt", "--format", "json", "--format", "text"}, "^Warrior, level 32\\.2974"},
+        {{"report", "warrior.txt", "--format", "text", "--format", "csv"}, "^row,name,base,gear,bonus,final\n"},
+        {{"next", "short.txt", "--sort", "cost", "--sort", "row"}, "\n\nHitpoints 60 -> 61: "},
+        {{"plan", "warr", "--reach", "Dagger=8", "--format", "json", "--format", "text", "--time-limit", "1",
+          "--time-limit", "20"},
+         "^Warrior: the least experience for Dagger>=8\nProven optimal\\.\n"},
+    };
+    for (const auto& [args, out] : cases) {
+        SCOPED_TRACE(joined(args));
+        const test::ProgramRun r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(out))) << r.out;
+    }
+}
+
+TEST_F(Program, EveryMessageEscapesWhatItQuotes) {
+    const std::string esc = "\x1b[31m";
+    fs::copy_file("warrior.txt", "kept" + esc + ".txt");
+    struct Quoting {
+        std::vector<std::string> args;
+        std::string input;
+        const char* shown;  // a part of standard error
+    };
+    const Quoting cases[] = {
+        {{"script"}, "new warr\n" + esc + "\n", "line 2: unknown command '\\x1b[31m'\n"},
+        {{"script"}, "new k" + esc + "\n", "line 1: unknown class 'k\\x1b[31m' (warr, mage or seyan)\n"},
+        {{"script"}, "new warr\nbase " + esc + " 1\n", "line 2: expected a row index 0..35, got '\\x1b[31m'\n"},
+        {{"script"}, "new warr\nclick \x07\xff\n", "line 2: unknown control '\\x07\\xff'\n"},
+        {{"script"}, "new warr\nclick \x07 1\n", "line 2: '\\x07' takes no row index\n"},
+        {{"plan", "warr", "--reach", esc + "=5"}, "", "--reach: '\\x1b[31m' is not a row"},
+        {{"plan", "warr", "--reach", "Sword=" + esc}, "", "--reach: '\\x1b[31m' is not a value for Sword\n"},
+        {{"plan", "warr", "--reach", "Sword\x07"}, "", "--reach: 'Sword\\x07' is not NAME=VALUE\n"},
+        {{"plan", "warr", "--maximize", esc, "--budget", "5"}, "", "--maximize: '\\x1b[31m' is not a row"},
+        {{"plan", "warr", "--maximize", "Sword", "--budget", "\xff"}, "", "--budget: '\\xff' is not a number"},
+        {{"plan", "warr", "--maximize", "Sword", "--level", "\x07"}, "", "--level: '\\x07' is not a number"},
+        {{"plan", "warr", "--reach", "Sword=10", "--time-limit", esc}, "", "--time-limit: '\\x1b[31m' is not"},
+        {{"plan", "warr", "--reach", "Sword=10", "--save", "kept" + esc + ".txt"},
+         "",
+         "kept\\x1b[31m.txt exists; --force replaces it\n"},
+        {{"plan", "warr", "--reach", "Sword=10", "--save", std::string(300, 'n')}, "", ": File name too long\n"},
+        {{"report", "warrior.txt", esc + "\xff"}, "", "unexpected argument '\\x1b[31m\\xff'\n"},
+        {{"report", "warrior.txt", "--" + esc}, "", "unknown option '--\\x1b[31m'\n"},
+        {{"report", "warrior.txt", "--format", esc}, "", "--format: '\\x1b[31m' is not one of text|json|csv\n"},
+        {{"explain", "warrior.txt", esc}, "", "explain: '\\x1b[31m' is not a row"},
+        {{esc}, "", "quorvel-cli: '\\x1b[31m' is not a subcommand"},
+        {{"report", "-"}, esc + "\r\n", "-: '\\x1b[31m' is not a class (warr, mage or seyan), line 1\n"},
+    };
+    for (const Quoting& c : cases) {
+        std::string trace = joined(c.args);
+        std::replace_if(
+            trace.begin(), trace.end(), [](char ch) { return !harmless(std::string(1, ch)); }, '?');
+        SCOPED_TRACE(trace);
+        const test::ProgramRun r = run(c.args, c.input);
+        EXPECT_NE(r.status, 0);
+        EXPECT_TRUE(harmless(r.err)) << r.err;
+        EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), r.status == 2 && c.args[0] != "script" ? 2 : 1)
+            << r.err;
+    }
+
+    const test::ProgramRun saved = run({"plan", "warr", "--reach", "Dagger=8", "--save", "new" + esc + ".txt"});
+    EXPECT_EQ(saved.status, 0) << saved.err;
+    EXPECT_TRUE(harmless(saved.out));
+    EXPECT_NE(saved.out.find("\nSaved to new\\x1b[31m.txt\n"), std::string::npos) << saved.out;
+    EXPECT_TRUE(fs::exists("new" + esc + ".txt"));
+}
+
+TEST_F(Program, LongQuotesAreCut) {
+    // Past 40 characters a quote ends in "...": no message line grows with its input.
+    const std::string word(100000, 'w');
+    const std::regex cut("'[^'\n]{40}\\.\\.\\.'");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"script"}, "new warr\n" + word + "\n"},
+        {{"script"}, "new " + word + "\n"},
+        {{"script"}, "new warr\nclick " + word + "\n"},
+        {{"plan", "warr", "--reach", word + "=5"}, ""},
+        {{"plan", "warr", "--reach", word}, ""},
+        {{"plan", "warr", "--maximize", word, "--budget", "5"}, ""},
+        {{"plan", "warr", "--reach", "Sword=10", "--time-limit", word}, ""},
+        {{"report", "warrior.txt", word}, ""},
+        {{"report", "warrior.txt", "--" + word}, ""},
+        {{"report", "warrior.txt", "--format", word}, ""},
+        {{"explain", "warrior.txt", word}, ""},
+        {{word}, ""},
+        {{"report", "-"}, word + "\r\n0\r\n"},
+    };
+    for (const auto& [args, input] : cases) {
+        SCOPED_TRACE(joined(args).substr(0, 60));
+        const test::ProgramRun r = run(args, input);
+        EXPECT_NE(r.status, 0);
+        EXPECT_TRUE(std::regex_search(r.err, cut)) << r.err.substr(0, 300);
+        EXPECT_LT(r.err.size(), 300u) << r.err.substr(0, 300);
+    }
+}
+
+TEST_F(Program, APlanFromAFileCountsFromItsBases) {
+    // Sword 45 -> 51 costs 87,095 on top of what warrior.txt spent already.
+    const test::ProgramRun text = run({"plan", "warrior.txt", "--reach", "Sword=90"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(
+        text.out.find("\nIntuition          10     28       +15,183\nSword              45     51       +87,095\n"),
+        std::string::npos)
+        << text.out;
+    const test::ProgramRun json = run({"plan", "warrior.txt", "--reach", "Sword=90", "--format", "json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find(R"("changes":[{"row":4,"name":"Intuition","from":10,"to":28,"xp":15183},)"
+                            R"({"row":9,"name":"Sword","from":45,"to":51,"xp":87095}])"),
+              std::string::npos)
+        << json.out;
+}
+
+TEST_F(Program, AnEmptySaveNameIsRefused) {
+    const auto before = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+    for (const char* format : {"text", "json"}) {
+        SCOPED_TRACE(format);
+        const test::ProgramRun r = run({"plan", "warr", "--reach", "Dagger=8", "--save", "", "--format", format});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "quorvel-cli: --save: Invalid file name.\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), before);
+    }
+}
+
+TEST_F(Program, ScriptIsReadAsEveryFileIs) {
+    const std::string cli = QUORVEL_CLI;
+    // A device without end runs under a memory limit, so a reader without
+    // limit fails at once rather than fill the machine's memory; the end of
+    // memory must not be taken for the end of the script either. (The
+    // sanitizers reserve more address space than the limit allows.)
+    const std::string limited = "ulimit -v 1000000 && exec \"$0\" script ";
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{cli, "script", "."}, "quorvel-cli: .: a folder, not a file\n"},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        {{"/bin/sh", "-c", limited + "/dev/zero", cli}, "quorvel-cli: /dev/zero: larger than 16 MiB: not a script\n"},
+        {{"/bin/sh", "-c", limited + "< /dev/zero", cli}, "quorvel-cli: -: larger than 16 MiB: not a script\n"},
+#endif
+    };
+    for (const auto& [args, err] : cases) {
+        SCOPED_TRACE(joined(args));
+        const test::ProgramRun r = test::run_program(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, err);
+        EXPECT_EQ(r.out, "");
     }
 }
 

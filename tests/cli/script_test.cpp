@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "cli_support.h"
 #include "driver.h"
 
 #include "support/harness.h"
@@ -141,6 +142,28 @@ TEST(Script, InvalidUtf8IsDumpedNotThrown) {
     ASSERT_EQ(run.status, 0);
     ASSERT_EQ(run.dumps.size(), 1u);
     EXPECT_FALSE(run.dumps[0]["rows"][7]["base"].get<std::string>().empty());
+}
+
+TEST(Script, IsNoLargerThanACharacterFile) {
+    // Comments up to the limit; one byte more and no line runs.
+    const std::string head = "new warr\ndump\n";
+    std::string script = head + std::string(cli::kLargestFile - head.size() - 1, '#') + "\n";
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "one byte over" : "at the limit");
+        if (over) script += "#";
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        const int status = cli::run_script(in, out, err);
+        EXPECT_EQ(status, over ? 1 : 0);
+        EXPECT_EQ(out.str().empty(), over);
+        EXPECT_EQ(err.str(), over ? "larger than 16 MiB: not a script\n" : "");
+    }
+}
+
+TEST(Script, AMessageQuotesTheStartOfALongWord) {
+    const auto run = run_script_text("new warr\nclick " + std::string(1000000, 'z') + "\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "line 2: unknown control '" + std::string(40, 'z') + "...'\n");
 }
 
 }  // namespace
