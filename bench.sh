@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-quorvel_install_packages
-quorvel_build build
+quorvel_install_packages "${QUORVEL_PACKAGES[@]}"
+quorvel_configure build "${QUORVEL_SUITE_OPTIONS[@]}"
+quorvel_build build bench_engine bench_plan bench_ui
 export QT_QPA_PLATFORM=offscreen
 args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@")
 build/bench/bench_engine "${args[@]}"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the planner.
+# Installs what building and running the planner needs, builds its two
+# programs, and starts it. ./test.sh, run later, builds the rest beside them.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
-quorvel_install_packages
-quorvel_build build
+quorvel_install_packages "${QUORVEL_PLAYER_PACKAGES[@]}"
+# A build/ of the suite already holds the programs; it stays as it is.
+[ -f build/CMakeCache.txt ] || quorvel_configure build "${QUORVEL_PLAYER_OPTIONS[@]}"
+quorvel_build build "${QUORVEL_PLAYER_TARGETS[@]}"
 exec build/src/ui/quorvel

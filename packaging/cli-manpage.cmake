@@ -1,6 +1,8 @@
 # Writes the manual page of quorvel-cli from its own --help and the --help of
 # each subcommand, so the page lists what the program really accepts.
-# Run with -DCLI=... -DVERSION=... -DINCLUDE=... -DOUT=... (a gzipped page).
+# Run with -DCLI=... -DVERSION=... -DINCLUDE=... -DOUT=... (a gzipped page),
+# -DHELP2MAN=... and -DQUORVEL_SOURCE_DIR=..., whose last commit dates the page.
+include(${CMAKE_CURRENT_LIST_DIR}/source-date-epoch.cmake)
 
 function(run_help out)
   execute_process(COMMAND "${CLI}" ${ARGN} --help
@@ -33,7 +35,7 @@ get_filename_component(dir "${OUT}" DIRECTORY)
 file(WRITE "${dir}/quorvel-cli-commands.h2m" "${page}")
 
 execute_process(
-  COMMAND help2man --no-info --version-string=${VERSION}
+  COMMAND "${HELP2MAN}" --no-info --version-string=${VERSION}
     "--name=the Quorvel character planner without windows"
     "--include=${dir}/quorvel-cli-commands.h2m" "--include=${INCLUDE}"
     --output=${dir}/quorvel-cli.1 "${CLI}"

@@ -1,29 +1,50 @@
-# Shared by run.sh and test.sh: installs what is missing, then configures and
-# builds. Sourced, not run; a second run finds everything in place and only
-# rebuilds what changed.
+# Shared by run.sh, test.sh and bench.sh: installs what is missing, then
+# configures and builds. Sourced, not run; a second run finds everything in
+# place and only rebuilds what changed.
 
-QUORVEL_PACKAGES=(
+# What building and running the two programs needs, and all that ./run.sh
+# installs: the compiler, the libraries they are built on, the font the sheets
+# are laid out for.
+QUORVEL_PLAYER_PACKAGES=(
   g++ make cmake
-  qt6-base-dev
-  libgtest-dev libbenchmark-dev librapidcheck-dev
+  qt6-base-dev libxcb1-dev
   nlohmann-json3-dev libcli11-dev
+  fonts-liberation
+)
+
+# The rest of what ./test.sh installs: the suite's and the benchmarks'
+# libraries, the sanitizer and fuzz compilers, the X server and window manager
+# of the window tests, the makers and checkers of the package's files.
+QUORVEL_PACKAGES=(
+  "${QUORVEL_PLAYER_PACKAGES[@]}"
+  libgtest-dev libbenchmark-dev librapidcheck-dev
   clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
   xvfb xauth
-  libxcb1-dev
   openbox xdotool x11-utils imagemagick fonts-dejavu-core
-  fonts-liberation dpkg-dev
+  dpkg-dev
   help2man librsvg2-bin
   lintian appstream desktop-file-utils
   locales
 )
 
+# Both scripts configure the one build/ with the same compile flags, warnings
+# as errors included, so that neither rebuilds an object the other built. They
+# differ only in what is configured and built at all.
+QUORVEL_COMPILE_OPTIONS=(-DQUORVEL_WERROR=ON)
+QUORVEL_PLAYER_OPTIONS=("${QUORVEL_COMPILE_OPTIONS[@]}"
+  -DQUORVEL_BUILD_TESTS=OFF -DQUORVEL_BUILD_BENCH=OFF -DQUORVEL_BUILD_DATA=OFF)
+QUORVEL_SUITE_OPTIONS=("${QUORVEL_COMPILE_OPTIONS[@]}"
+  -DQUORVEL_BUILD_TESTS=ON -DQUORVEL_BUILD_BENCH=ON -DQUORVEL_BUILD_DATA=ON)
+QUORVEL_PLAYER_TARGETS=(quorvel quorvel-cli)
+
 # A locale with a decimal comma, so that the test of the conversions' locale
 # independence has something to prove itself against.
 QUORVEL_TEST_LOCALE=de_DE.UTF-8
 
+# Prints those of the packages given that are not installed.
 quorvel_missing_packages() {
   local pkg
-  for pkg in "${QUORVEL_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     if ! dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$'; then
       printf '%s\n' "$pkg"
     fi
@@ -62,9 +83,10 @@ quorvel_install_locale() {
   "${sudo[@]}" locale-gen
 }
 
+# Installs those of the packages given that are missing.
 quorvel_install_packages() {
   local missing
-  mapfile -t missing < <(quorvel_missing_packages)
+  mapfile -t missing < <(quorvel_missing_packages "$@")
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     local sudo
@@ -74,7 +96,10 @@ quorvel_install_packages() {
   fi
 }
 
-quorvel_build() {
+# Configures BUILD_DIR with the options given: a new one as a release build
+# with debug information; an existing one keeps its build type and its other
+# settings. Without options an existing one is left as it is.
+quorvel_configure() {
   local build_dir=$1
   shift
   if [ ! -f "$build_dir/CMakeCache.txt" ]; then
@@ -82,5 +107,15 @@ quorvel_build() {
   elif [ $# -gt 0 ]; then
     cmake -S . -B "$build_dir" "$@" >/dev/null
   fi
-  cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+# Builds the targets given in BUILD_DIR, all of them when none is given.
+quorvel_build() {
+  local build_dir=$1
+  shift
+  local targets=()
+  if [ $# -gt 0 ]; then
+    targets=(--target "$@")
+  fi
+  cmake --build "$build_dir" --parallel "$(nproc)" "${targets[@]}"
 }

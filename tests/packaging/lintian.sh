@@ -52,6 +52,6 @@ done
 # Unpacked, the metainfo finds its desktop entry and icons as a software centre would.
 if command -v appstreamcli >/dev/null 2>&1; then
     dpkg-deb --extract "$deb" "$out/root"
-    appstreamcli validate-tree --no-net --pedantic "$out/root" || status=1
+    appstreamcli validate-tree --pedantic "$out/root" || status=1
 fi
 exit $status
