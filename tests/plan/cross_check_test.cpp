@@ -5,8 +5,8 @@
 // go, the planned build's neighbours (one base lower, or one row traded against
 // another) must not beat it.
 //
-// rapidcheck draws a new seed on every run and prints it when a property
-// fails; RC_PARAMS="seed=N" runs the same cases again.
+// The suite runs the properties with a fixed seed (fixed_seed.cpp), so its
+// verdict does not depend on chance; RC_PARAMS="seed=N" draws other cases.
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -402,6 +402,9 @@ struct Fixed {
     std::vector<Target> reach;
     std::optional<Goal> maximize = std::nullopt;
     double budget = -1;
+    // When given, the budget is exactly what the source costs with these
+    // bases (row, base): the best build then spends all of it.
+    std::vector<std::array<int, 2>> priced = {};
 };
 
 Target at_least(Goal g, double v) { return {g, v}; }
@@ -458,6 +461,30 @@ const std::vector<Fixed>& fixed_cases() {
          {at_least(row_goal(22), 58)},
          kArmor,
          250000},
+        // Two-Handed must reach a base of 110 (11 tens) for 150; at 100 the
+        // Body Control it would need is out of the space.
+        {"warrior weapon that needs Two-Handed at 110",
+         {ClassId::warr, 0, 0, 0, {{4, 38, 0}, {5, 38, 0}, {6, 39, 0}, {10, 95, 0}, {19, 60, 0}}},
+         {{10, 95, 112}, {19, 60, 75}},
+         {at_least(kWeapon, 150)}},
+        {"seyan maximize sword for exactly the experience of a build",
+         {ClassId::seyan,
+          0,
+          0,
+          9,
+          {{4, 12, 0}, {5, 80, 15}, {6, 12, -3}, {7, 33, 0}, {9, 106, 0}, {10, 106, 40}, {19, 33, 4}},
+          -4},
+         {{4, 12, 17}, {5, 80, 84}},
+         {},
+         row_goal(9),
+         -1,
+         {{4, 15}}},
+        // Wisdom 13 with Intuition 14, or 14 with 13: the same cost and bless
+        // bonus; the tie rule takes the lower Wisdom.
+        {"mage wisdom against intuition for the same bless, a tie",
+         {ClassId::mage, 0, 0, 6, {{3, 12, 15}, {4, 12, 4}, {5, 47, 0}, {6, 12, 4}, {21, 9, 15}, {22, 114, 0}}},
+         {{3, 12, 16}, {4, 12, 16}, {5, 47, 51}},
+         {at_least(row_goal(5), 54)}},
     };
     return all;
 }
@@ -471,7 +498,13 @@ TEST(CrossCheck, FixedSpacesAgreeWithTheBruteForce) {
             bounds.lo[at(row)] = lo;
             bounds.hi[at(row)] = hi;
         }
-        const Oracle o = brute_force(source, bounds, f.reach, f.maximize, f.budget);
+        double budget = f.budget;
+        if (!f.priced.empty()) {
+            Bases priced = bounds.lo;
+            for (const auto& [row, base] : f.priced) priced[at(row)] = base;
+            budget = show(source, priced).xp;
+        }
+        const Oracle o = brute_force(source, bounds, f.reach, f.maximize, budget);
         if (!o.found) {
             ADD_FAILURE() << "the case has no answer";
             continue;
@@ -479,7 +512,7 @@ TEST(CrossCheck, FixedSpacesAgreeWithTheBruteForce) {
         Question q;
         q.reach = f.reach;
         q.maximize = f.maximize;
-        q.budget = f.budget;
+        q.budget = budget;
         const Answer a = solve(source, bounds, q);
         ASSERT_EQ(a.outcome, Outcome::optimal);
         EXPECT_EQ(a.xp, o.xp);

@@ -210,6 +210,20 @@ TEST(Plan, HandWorkedAnswers) {
     EXPECT_EQ(a.xp, 0);
 }
 
+// Weapon 150 needs Two-Handed at its last tens step, a base of 110 (110 + 17
+// + a quarter of Body Control 92); a search that stops the tens at 100 still
+// finds a build, dearer, through much more Body Control.
+TEST(Plan, WeaponAtTheLastTensStep) {
+    const Sheet warr = new_sheet(ClassId::warr);
+    Question q;
+    q.reach = {reach("weapon", 150)};
+    const Answer a = solve(warr, free_bounds(warr, false), q);
+    ASSERT_EQ(a.outcome, Outcome::optimal);
+    EXPECT_EQ(a.xp, 5222742);
+    EXPECT_EQ(a.sheet->rows[10].base, "110");
+    EXPECT_EQ(a.sheet->wv, "Weapon: 150");
+}
+
 TEST(Plan, UnreachableTargetsSayHowFarTheyGo) {
     const Sheet warr = new_sheet(ClassId::warr);
     Question q;
@@ -275,19 +289,22 @@ TEST(Plan, FromStartLowersBases) {
     EXPECT_EQ(fresh.sheet->rows[0].base, "10");
 }
 
+// Stopped at once, the build is the best found so far and the bound lies at
+// or below the least experience that the same question, given its time, proves.
 TEST(Plan, OutOfTimeGivesTheBestFoundAndABound) {
     const Sheet seyan = new_sheet(ClassId::seyan);
+    const Bounds bounds = free_bounds(seyan, false);
     Question q;
     q.reach = {reach("Sword", 120), reach("weapon", 100), reach("armor", 60), reach("speed", 80)};
+    const Answer optimum = solve(seyan, bounds, q);
+    ASSERT_EQ(optimum.outcome, Outcome::optimal);
     q.time_limit = 0;
-    const Answer a = solve(seyan, free_bounds(seyan, false), q);
-    ASSERT_TRUE(a.outcome == Outcome::not_proven || a.outcome == Outcome::no_build);
-    if (a.outcome == Outcome::not_proven) {
-        EXPECT_LE(a.lower_bound, a.xp);
-        for (const Target& t : q.reach) EXPECT_GE(goal_value(*a.sheet, t.goal), t.value);
-    } else {
-        EXPECT_FALSE(a.sheet);
-    }
+    const Answer a = solve(seyan, bounds, q);
+    ASSERT_EQ(a.outcome, Outcome::not_proven);
+    EXPECT_LE(a.lower_bound, optimum.xp);
+    EXPECT_GE(a.xp, optimum.xp);
+    EXPECT_GT(a.lower_bound, 0);
+    for (const Target& t : q.reach) EXPECT_GE(goal_value(*a.sheet, t.goal), t.value);
 }
 
 // Out of time at once, the bound still counts what the stats must cost: in
