@@ -259,6 +259,11 @@ private:
     bool stopped_ = false;
     double stop_bound_ = 0;
     std::vector<double> path_bounds_;
+    // Per depth of the current path, a bound of the builds there not searched
+    // yet: the current base of that row and every higher one.
+    std::vector<double> open_;
+    double open_bound();
+    double reported_ = 0;
     long nodes_ = 0;
     std::chrono::steady_clock::time_point next_progress_;
     std::unordered_map<Key, Inner, KeyHash> memo_exact_, memo_relaxed_;
@@ -594,15 +599,25 @@ void Search::tick() {
     const auto now = std::chrono::steady_clock::now();
     if (now >= l_.deadline) {
         stopped_ = true;
-        stop_bound_ = incumbent_;
-        for (double b : path_bounds_) stop_bound_ = std::min(stop_bound_, b);
+        stop_bound_ = open_bound();
     }
     if (l_.progress && now >= next_progress_) {
         next_progress_ = now + std::chrono::milliseconds(200);
-        double bound = incumbent_;
-        for (double b : path_bounds_) bound = std::min(bound, b);
-        l_.progress({std::chrono::duration<double>(now - l_.started).count(), found_ ? incumbent_ : -1, bound});
+        l_.progress({std::chrono::duration<double>(now - l_.started).count(), found_ ? incumbent_ : -1, open_bound()});
     }
+}
+
+// Every build is searched, or in an open part of the path, or costs more than
+// an incumbent found before (so more than the incumbent now). The least of
+// those bounds only rises: a part searched leaves the set, a part split gives
+// children whose bounds are at least its own, and a new incumbent comes from
+// an open part whose bound lies at or below it. The running maximum keeps that
+// exact where a child's bound was worked out with less room.
+double Search::open_bound() {
+    double b = incumbent_;
+    for (double x : open_) b = std::min(b, x);
+    reported_ = std::max(reported_, b);
+    return reported_;
 }
 
 void Search::leaf(double fixed) {
@@ -665,9 +680,28 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
     }
     const int row = outer_[depth];
     const double rest = rest_lo_[depth + 1];
+    const double parent = path_bounds_.back();
+    // The builds with this row at v or above, in this subtree: each costs at
+    // least the rows so far, this row at v, the later rows at their cheapest
+    // and the inner bound of the parent (or root_need, before Agility and
+    // Strength); and at least the parent's bound.
+    const auto from = [&](int v) {
+        if (v > m_.hi(row)) return kInf;
+        const double c = fixed + m_.c(row, v);
+        double b = std::max(parent, c + rest + inner_lb);
+        if (depth < head_need_) b = std::max(b, c + rest + inner_lo_ + root_need_);
+        return b;
+    };
+    open_.push_back(from(m_.lo(row)));
+    struct Pop {
+        std::vector<double>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{open_};
     for (int v = m_.lo(row); v <= m_.hi(row); ++v) {
+        open_[depth] = from(v);
         tick();
         if (stopped_) return;
+        open_[depth] = from(v + 1);
         const double c = fixed + m_.c(row, v);
         if (c + rest + inner_lb > std::min(incumbent_, l_.budget)) break;
         // Before Agility and Strength, c holds nothing root_need counts, and

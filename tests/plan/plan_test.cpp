@@ -305,6 +305,14 @@ TEST(Plan, OutOfTimeGivesTheBestFoundAndABound) {
     EXPECT_GE(a.xp, optimum.xp);
     EXPECT_GT(a.lower_bound, 0);
     for (const Target& t : q.reach) EXPECT_GE(goal_value(*a.sheet, t.goal), t.value);
+    // The search runs the same way each time: stopped later, its bound is no
+    // lower and its build no dearer.
+    q.time_limit = 0.1;
+    const Answer later = solve(seyan, bounds, q);
+    ASSERT_TRUE(later.outcome == Outcome::not_proven || later.outcome == Outcome::optimal);
+    EXPECT_GE(later.lower_bound, a.lower_bound);
+    EXPECT_LE(later.lower_bound, optimum.xp);
+    EXPECT_LE(later.xp, a.xp);
 }
 
 // Out of time at once, the bound still counts what the stats must cost: in
