@@ -232,6 +232,7 @@ private:
     void descend(std::size_t depth, double fixed, double inner_lb);
     void leaf(double fixed);
     void warm_start(double fixed);
+    void polish(double fixed, std::chrono::steady_clock::time_point until);
     double stat_need(std::size_t from);
     bool stat_need_used_ = false;
     std::unordered_map<Key, double, KeyHash> stat_needs_;
@@ -942,6 +943,71 @@ void Search::warm_start(double fixed) {
     b21_ = keep21;
 }
 
+// The best build so far, improved by moves of its enumerated bases while one
+// lowers its cost: one row up or down, or one row up and another down, by steps
+// of 1 to 64. The other rows follow exactly (extra), so a move of theirs alone
+// never helps. Only ever lowers the incumbent, so it cannot cut an optimum.
+void Search::polish(double fixed, std::chrono::steady_clock::time_point until) {
+    if (!found_ || outer_.empty()) return;
+    std::array<int, 7> s = s_;
+    int b21 = b21_;
+    for (int k = kWis; k <= kStr; ++k) s[at(k)] = best_[at(k)];
+    if (b21_outer_) b21 = best_[21];
+    const auto slot = [&](int r) -> int& { return r == 21 ? b21 : s[at(r)]; };
+    const auto total = [&] {
+        double c = fixed;
+        for (int r : outer_) {
+            if (slot(r) < m_.lo(r) || slot(r) > m_.hi(r)) return kInf;
+            c += m_.c(r, slot(r));
+        }
+        return c + extra(s, b21, true, nullptr);
+    };
+    double best = total();
+    const auto keep_if_better = [&]() {
+        const double c = total();
+        if (c >= best) return false;
+        best = c;
+        return true;
+    };
+    constexpr int kSteps[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64};
+    for (bool better = true; better && std::chrono::steady_clock::now() < until;) {
+        better = false;
+        for (int r : outer_)
+            for (int step : kSteps)
+                for (int sign : {-1, 1}) {
+                    slot(r) += sign * step;
+                    if (keep_if_better())
+                        better = true;
+                    else
+                        slot(r) -= sign * step;
+                }
+        for (int up : outer_)
+            for (int down : outer_) {
+                if (up == down) continue;
+                for (int a : kSteps)
+                    for (int b : kSteps) {
+                        slot(up) += a;
+                        slot(down) -= b;
+                        if (keep_if_better()) {
+                            better = true;
+                        } else {
+                            slot(up) -= a;
+                            slot(down) += b;
+                        }
+                    }
+            }
+    }
+    const std::array<int, 7> keep = s_;
+    const int keep21 = b21_;
+    s_ = s;
+    b21_ = b21;
+    double c = fixed;
+    for (int r : outer_) c += m_.c(r, slot(r));
+    leaf(c);
+    s_ = keep;
+    b21_ = keep21;
+}
+
 Found Search::run() {
     next_progress_ = l_.started + std::chrono::seconds(1);
     double fixed = 0;
@@ -969,7 +1035,10 @@ Found Search::run() {
     }
     path_bounds_.push_back(root);
     warm_start(fixed);
+    if (!l_.first_found) polish(fixed, l_.deadline);
     if (!stopped_) descend(0, fixed, root_inner);
+    // Out of time, the answer is at least a local optimum: a second more for it.
+    if (stopped_ && !l_.first_found) polish(fixed, l_.deadline + std::chrono::seconds(1));
     f.found = found_;
     f.bases = best_;
     f.cost = incumbent_;
