@@ -233,13 +233,15 @@ private:
     void leaf(double fixed);
     void warm_start(double fixed);
     void polish(double fixed, std::chrono::steady_clock::time_point until);
+    double scanned(std::size_t depth);
     double stat_need(std::size_t from);
     bool stat_need_used_ = false;
     std::unordered_map<Key, double, KeyHash> stat_needs_;
     double root_need() const;
-    double inner_lo_ = 0;        // every row the inner part chooses, at its least
-    double root_need_ = 0;       // root_need, where it was worked out
-    std::size_t head_need_ = 0;  // the depth of the first of Agility and Strength
+    double inner_lo_ = 0;                                    // every row the inner part chooses, at its least
+    double root_need_ = 0;                                   // root_need, where it was worked out
+    std::size_t head_need_ = 0;                              // the depth of the first of Agility and Strength
+    std::size_t bless_only_ = static_cast<std::size_t>(-1);  // the depth of Wisdom where only the bless reads it
     void tick();
     double spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out) const;
     double weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const;
@@ -334,6 +336,20 @@ void Search::plan_outer() {
         for (int r : outer_)
             if (r == 21 || r == kWis || r == kInt) ++head_size_;
         if (head_size_ == outer_.size()) head_size_ = 0;
+    }
+    // Wisdom enumerated last of the rows that feed the bless, with no target
+    // that reads its total: only the bless bonus it gives matters below it.
+    bool wis_read = g_.own[kWis] != kNone;
+    for (int i = 7; i < kBonusRows; ++i) {
+        const Triple& t = triple(i);
+        if (involved(i) && (t.a == kWis || t.b == kWis || t.c == kWis)) wis_read = true;
+    }
+    if (b21_outer_ && !wis_read) {
+        for (std::size_t d = 0; d < outer_.size(); ++d) {
+            const int r = outer_[d];
+            if (r == kWis) bless_only_ = d;
+            if (r == kInt || r == 21) bless_only_ = static_cast<std::size_t>(-1);
+        }
     }
     stat_need_used_ = (g_.speed != kNone && !m_.speed_skill) || g_.own[kAgi] != kNone || g_.own[kStr] != kNone;
     for (int i = 0; i < kRows; ++i)
@@ -694,6 +710,7 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
         return b;
     };
     open_.push_back(from(m_.lo(row)));
+    double last_bonus = kNone;
     struct Pop {
         std::vector<double>& v;
         ~Pop() { v.pop_back(); }
@@ -712,6 +729,23 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
         if (depth < head_need_ && c + rest + inner_lo_ + root_need_ > std::min(incumbent_, l_.budget)) break;
         int& slot = row == 21 ? b21_ : s_[at(row)];
         slot = v;
+        if (depth == bless_only_) {
+            // This row reaches the later rows only through the bless bonus,
+            // and every other row that feeds the bless is set: a base that
+            // gives the bonus of a lower one leaves the later rows the same
+            // choices, costs more and comes later in row order.
+            const auto bonus_at = [&](int x) {
+                slot = x;
+                return int_part(ar_.bless(s_, b21_) / 4);
+            };
+            const double bonus = bonus_at(v);
+            if (v > m_.lo(row) && bonus == last_bonus) {
+                // The bonus never falls as the base rises: on to the next that raises it.
+                v = least(v, m_.hi(row), [&](int x) { return bonus_at(x) > last_bonus; }) - 1;
+                continue;
+            }
+            last_bonus = bonus;
+        }
         if (depth + 1 < outer_.size()) {
             // Lower bound: the later rows at their cheapest, their stats at the
             // most the incumbent leaves room for. Whatever the later rows do,
@@ -735,6 +769,7 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
                 below = e;
                 bound = c + rest + below + stats;
             }
+            if (bound <= std::min(incumbent_, l_.budget)) bound = std::max(bound, c + rest + scanned(depth));
             if (bound > std::min(incumbent_, l_.budget)) {
                 for (std::size_t d = depth + 1; d < outer_.size(); ++d) {
                     const int r = outer_[d];
@@ -754,6 +789,91 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
         }
     }
     (row == 21 ? b21_ : s_[at(row)]) = m_.lo(row);
+}
+
+// The bound of the rows after `depth` with one of them counted: the rest's
+// inner bound leaves every later row at its top for free, so a row whose
+// total the targets need much of costs nothing there. For each later row r,
+// take bases g_0 < ... < g_m from its lowest to its top. A build with r in
+// [g_i, g_i+1) pays at least what r costs at g_i above its lowest, and its
+// rest costs at least the inner bound with r at g_i+1 and the other later rows
+// at their tops (that bound never rises as a base rises, and holds for every
+// completion between the cheapest and those bases); with r at g_m, at least
+// g_m's cost and the bound at the tops. The least of those terms bounds every
+// build of the subtree that costs no more than the incumbent (the tops are
+// what the incumbent leaves room for), and each row gives such a bound: the
+// largest is kept. Without this, a target on a row like Stealth, whose final
+// value grows with Agility, has the search walk every Bless and Intuition.
+double Search::scanned(std::size_t depth) {
+    const double room = std::min(incumbent_, l_.budget);
+    std::array<int, 7> s_hi = s_;
+    int b21_hi = b21_;
+    const auto slot = [&](int r) -> int& { return r == 21 ? b21_hi : s_hi[at(r)]; };
+    const auto top_of = [&](int r) {
+        const double base_c = m_.c(r, m_.lo(r));
+        return least(m_.lo(r), m_.hi(r), [&](int x) { return m_.c(r, x) - base_c > room; }) - 1;
+    };
+    for (std::size_t d = depth + 1; d < outer_.size(); ++d) slot(outer_[d]) = top_of(outer_[d]);
+    // Where two rows remain, the same in both at once: a build lies in one
+    // cell of the two grids and pays at least both rows' cost at the cell's
+    // low corner plus the inner bound at its high corner.
+    if (depth + 3 == outer_.size()) {
+        const int r1 = outer_[depth + 1], r2 = outer_[depth + 2];
+        constexpr int kCells = 12;
+        struct Segment {
+            int pay, bound;
+        };
+        const auto segments = [&](int r) {
+            std::vector<Segment> out;
+            const int lo = m_.lo(r), top = slot(r);
+            for (int i = 0; i < kCells; ++i) {
+                const int a = lo + static_cast<int>(static_cast<long>(top - lo) * i / kCells);
+                const int b = lo + static_cast<int>(static_cast<long>(top - lo) * (i + 1) / kCells);
+                if (a < b) out.push_back({a, b});
+            }
+            out.push_back({top, top});
+            return out;
+        };
+        const std::vector<Segment> x = segments(r1), y = segments(r2);
+        const double c1 = m_.c(r1, m_.lo(r1)), c2 = m_.c(r2, m_.lo(r2));
+        const int keep1 = slot(r1), keep2 = slot(r2);
+        double least_term = kInf;
+        for (const Segment& a : x)
+            for (const Segment& b : y) {
+                const double pay = m_.c(r1, a.pay) - c1 + m_.c(r2, b.pay) - c2;
+                if (pay >= least_term) continue;
+                slot(r1) = a.bound;
+                slot(r2) = b.bound;
+                least_term = std::min(least_term, pay + extra(s_hi, b21_hi, false, nullptr));
+            }
+        slot(r1) = keep1;
+        slot(r2) = keep2;
+        return least_term;
+    }
+    double best = 0;
+    constexpr int kPoints = 24;
+    for (std::size_t d = depth + 1; d < outer_.size(); ++d) {
+        const int r = outer_[d];
+        const int lo = m_.lo(r), top = slot(r);
+        if (top <= lo) continue;
+        const double base_c = m_.c(r, lo);
+        const auto g = [&](int i) { return lo + static_cast<int>(static_cast<long>(top - lo) * i / kPoints); };
+        const auto inner_at = [&](int v) {
+            const int keep = slot(r);
+            slot(r) = v;
+            const double e = extra(s_hi, b21_hi, false, nullptr);
+            slot(r) = keep;
+            return e;
+        };
+        double least_term = m_.c(r, top) - base_c + inner_at(top);
+        for (int i = 0; i < kPoints; ++i) {
+            const int a = g(i), b = g(i + 1);
+            if (a == b) continue;
+            least_term = std::min(least_term, m_.c(r, a) - base_c + inner_at(b));
+        }
+        best = std::max(best, least_term);
+    }
+    return best;
 }
 
 // What Agility and Strength must cost above their cheapest to give their own
