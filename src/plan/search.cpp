@@ -690,7 +690,6 @@ bool Search::dominated_head(double fixed) {
 
 void Search::descend(std::size_t depth, double fixed, double inner_lb) {
     if (stopped_) return;
-    if (depth > 0 && depth == head_size_ && dominated_head(fixed)) return;
     if (depth == outer_.size()) {
         leaf(fixed);
         return;
@@ -746,6 +745,10 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
             }
             last_bonus = bonus;
         }
+        // A head that looks to the later rows like a cheaper one seen before
+        // (searched, or cut by its bound, which this one's builds only exceed)
+        // is left before its bound is worked out.
+        if (depth + 1 == head_size_ && dominated_head(c)) continue;
         if (depth + 1 < outer_.size()) {
             // Lower bound: the later rows at their cheapest, their stats at the
             // most the incumbent leaves room for. Whatever the later rows do,
