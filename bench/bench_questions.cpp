@@ -56,7 +56,8 @@ Sheet file_source(ClassId id, std::mt19937& rng, std::string& text) {
         if (rng() % 3 == 0) s.rows[at(i)].gear = std::to_string(static_cast<int>(rng() % 41) - 4);
         if (rng() % 4 == 0) {
             const int top = std::min<int>(s.cap[at(i)], i <= 6 ? 60 : 80);
-            s.rows[at(i)].base = std::to_string(s.start[at(i)] + static_cast<int>(rng() % at(top - s.start[at(i)] + 1)));
+            s.rows[at(i)].base =
+                std::to_string(s.start[at(i)] + static_cast<int>(rng() % at(top - s.start[at(i)] + 1)));
         }
     }
     calculate_Click(s);

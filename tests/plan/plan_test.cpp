@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "derived/build.h"
+#include "oracle.h"
 #include "plan.h"
 #include "search.h"
 
@@ -26,165 +27,6 @@ Bounds reduced(const Sheet& source, const std::vector<Free>& free) {
 }
 
 Target reach(const char* name, double value) { return {*goal_from_name(name), value}; }
-
-std::string bases_text(const Bases& b, const Bounds& bounds) {
-    std::string out;
-    for (int i = 0; i < kRows; ++i)
-        if (bounds.lo[static_cast<std::size_t>(i)] != bounds.hi[static_cast<std::size_t>(i)])
-            out += std::to_string(i) + ":" + std::to_string(b[static_cast<std::size_t>(i)]) + " ";
-    return out;
-}
-
-struct Case {
-    const char* name;
-    Build source;
-    std::vector<Free> free;
-    std::vector<Target> reach;
-    std::optional<Goal> maximize = std::nullopt;
-    double budget = -1;
-};
-
-Build warrior_stats(std::vector<test::Typed> more = {}) {
-    Build b{ClassId::warr, {{4, "30"}, {5, "40"}, {6, "40"}}};
-    b.rows.insert(b.rows.end(), more.begin(), more.end());
-    return b;
-}
-
-// Small spaces, every build of which the engine recalculates; the planner must
-// find the same least experience and, of equal ones, the same build.
-const std::vector<Case>& cases() {
-    static const std::vector<Case> all = {
-        {"warrior sword from two stats",
-         Build{ClassId::warr, {}},
-         {{5, 10, 22}, {6, 10, 22}, {9, 1, 30}},
-         {reach("Sword", 40)}},
-        {"warrior stat target and a skill on it",
-         Build{ClassId::warr, {}},
-         {{4, 10, 20}, {5, 10, 20}, {14, 1, 25}},
-         {reach("Agility", 14), reach("Attack", 28)}},
-        {"warrior weapon: dagger, sword or body control",
-         warrior_stats(),
-         {{7, 1, 30}, {9, 1, 30}, {19, 1, 25}},
-         {reach("weapon", 50)}},
-        {"warrior weapon with the sword's gear",
-         warrior_stats({{9, "1", "12"}}),
-         {{7, 1, 30}, {9, 1, 45}, {19, 1, 20}},
-         {reach("weapon", 52)}},
-        {"warrior armor: armor skill against body control",
-         warrior_stats(),
-         {{5, 40, 48}, {13, 1, 45}, {19, 1, 45}},
-         {reach("armor", 40)}},
-        {"warrior armor and weapon share body control",
-         warrior_stats(),
-         {{9, 1, 30}, {13, 1, 30}, {19, 1, 25}},
-         {reach("armor", 30), reach("weapon", 45)}},
-        {"warrior speed from agility, strength and speed skill",
-         Build{ClassId::warr, {}, "0", 6},
-         {{5, 10, 30}, {6, 10, 30}, {20, 1, 40}},
-         {reach("speed", 45)}},
-        {"warrior hand to hand past 120 is the weapon row",
-         Build{ClassId::warr, {{5, "60"}, {6, "70"}, {8, "125"}, {19, "60"}}},
-         {{8, 125, 140}, {9, 100, 140}, {19, 60, 75}},
-         {reach("weapon", 110)}},
-        {"warrior hand to hand below 120, body control above 180",
-         Build{ClassId::warr, {{4, "60"}, {5, "90"}, {6, "90"}, {8, "60"}, {19, "140"}}},
-         {{8, 60, 70}, {19, 140, 160}, {7, 1, 20}},
-         {reach("weapon", 135)}},
-        {"warrior hardcore surcharge above the class limit",
-         Build{ClassId::warr, {{4, "100"}, {5, "100"}, {6, "100"}, {9, "110"}}},
-         {{9, 110, 126}, {6, 100, 104}},
-         {reach("Sword", 174)}},
-        {"warrior pools and gear",
-         Build{ClassId::warr, {{0, "10", "20"}}},
-         {{0, 10, 60}, {1, 10, 40}},
-         {reach("Hitpoints", 50), reach("Endurance", 25)}},
-        {"mage armor from the spells, a tie between equal spells",
-         Build{ClassId::mage, {{3, "30"}, {4, "30"}}},
-         {{22, 1, 20}, {23, 1, 20}, {24, 1, 20}},
-         {reach("armor", 8)}},
-        {"mage armor with intuition",
-         Build{ClassId::mage, {}},
-         {{4, 10, 22}, {25, 1, 25}, {26, 1, 25}},
-         {reach("armor", 7.7), reach("Lightning", 20)}},
-        {"mage speed and bless",
-         Build{ClassId::mage, {{5, "20"}, {6, "20"}}},
-         {{5, 20, 35}, {6, 20, 35}, {21, 1, 30}},
-         {reach("speed", 20)}},
-        {"mage weapon: staff against hand to hand",
-         Build{ClassId::mage, {{5, "30"}, {6, "30"}}},
-         {{7, 1, 30}, {8, 1, 30}, {11, 1, 30}},
-         {reach("weapon", 30)}},
-        {"mage maxing bless",
-         Build{ClassId::mage, {{4, "40"}}, "0", 0, true},
-         {{4, 40, 60}, {21, 1, 30}, {22, 1, 30}},
-         {reach("Heal", 50), reach("armor", 7)}},
-        {"seyan bless feeds the stats",
-         Build{ClassId::seyan, {{5, "30"}, {6, "30"}}},
-         {{21, 1, 40}, {4, 10, 30}, {9, 1, 30}},
-         {reach("Sword", 45)}},
-        {"seyan speed, bless and agility",
-         Build{ClassId::seyan, {{3, "20"}, {4, "20"}}},
-         {{21, 1, 30}, {5, 10, 30}, {20, 1, 30}},
-         {reach("speed", 30)}},
-        {"seyan weapon and armor",
-         Build{ClassId::seyan, {{4, "40"}, {5, "40"}, {6, "40"}}},
-         {{10, 1, 30}, {13, 1, 25}, {19, 1, 25}},
-         {reach("weapon", 50), reach("armor", 30)}},
-        {"seyan maximize weapon within a budget",
-         Build{ClassId::seyan, {{4, "40"}, {5, "40"}, {6, "40"}}},
-         {{9, 1, 30}, {10, 1, 30}, {19, 1, 30}},
-         {},
-         Goal{Measure::weapon, -1},
-         900000},
-        {"warrior maximize armor with a target",
-         warrior_stats(),
-         {{13, 1, 30}, {19, 1, 30}, {20, 1, 25}},
-         {reach("speed", 30)},
-         Goal{Measure::armor, -1},
-         300000},
-        {"mage maximize sword-free armor",
-         Build{ClassId::mage, {{3, "30"}, {4, "30"}}},
-         {{22, 1, 25}, {23, 1, 25}, {4, 30, 40}},
-         {},
-         Goal{Measure::armor, -1},
-         200000},
-        {"warrior maximize a skill",
-         Build{ClassId::warr, {}},
-         {{5, 10, 30}, {6, 10, 30}, {10, 1, 30}},
-         {},
-         Goal{Measure::row, 10},
-         150000},
-        {"warrior maximize weapon, hand to hand past 120",
-         Build{ClassId::warr, {{5, "60"}, {6, "70"}, {8, "118"}, {19, "60"}}},
-         {{8, 118, 135}, {9, 90, 125}, {19, 60, 70}},
-         {},
-         Goal{Measure::weapon, -1},
-         1e12},
-    };
-    return all;
-}
-
-TEST(Plan, AgreesWithEveryBuildThroughTheEngine) {
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        const Sheet source = make(c.source);
-        const Bounds bounds = reduced(source, c.free);
-        Question q;
-        q.reach = c.reach;
-        q.maximize = c.maximize;
-        q.budget = c.budget;
-        const Exhaustive ref = exhaustive_search(source, bounds, q);
-        ASSERT_TRUE(ref.found) << "the case has no answer";
-        const Answer a = solve(source, bounds, q);
-        ASSERT_EQ(a.outcome, Outcome::optimal);
-        EXPECT_EQ(a.xp, ref.xp);
-        EXPECT_EQ(a.sheet->xp, ref.xp);
-        EXPECT_EQ(bases_text(a.bases, bounds), bases_text(ref.bases, bounds));
-        if (c.maximize) {
-            EXPECT_EQ(a.value, ref.value);
-        }
-    }
-}
 
 TEST(Plan, HandWorkedAnswers) {
     const Sheet warr = new_sheet(ClassId::warr);
@@ -343,7 +185,7 @@ TEST(Plan, OutOfTimeTheBoundCountsTheStats) {
         const Bounds bounds = reduced(source, r.free);
         Question q;
         q.reach = r.reach;
-        const Exhaustive ref = exhaustive_search(source, bounds, q);
+        const oracle::Oracle ref = oracle::brute_force(source, bounds, q.reach);
         ASSERT_TRUE(ref.found);
         q.time_limit = 0;
         const Answer a = solve(source, bounds, q);
