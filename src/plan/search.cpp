@@ -233,7 +233,8 @@ private:
     void leaf(double fixed);
     void warm_start(double fixed);
     void polish(double fixed, std::chrono::steady_clock::time_point until);
-    double scanned(std::size_t depth);
+    double scanned(std::size_t depth, double spare);
+
     double stat_need(std::size_t from);
     bool stat_need_used_ = false;
     std::unordered_map<Key, double, KeyHash> stat_needs_;
@@ -772,7 +773,8 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
                 below = e;
                 bound = c + rest + below + stats;
             }
-            if (bound <= std::min(incumbent_, l_.budget)) bound = std::max(bound, c + rest + scanned(depth));
+            if (bound <= std::min(incumbent_, l_.budget))
+                bound = std::max(bound, c + rest + scanned(depth, std::min(incumbent_, l_.budget) - c - rest));
             if (bound > std::min(incumbent_, l_.budget)) {
                 for (std::size_t d = depth + 1; d < outer_.size(); ++d) {
                     const int r = outer_[d];
@@ -794,64 +796,58 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
     (row == 21 ? b21_ : s_[at(row)]) = m_.lo(row);
 }
 
-// The bound of the rows after `depth` with one of them counted: the rest's
-// inner bound leaves every later row at its top for free, so a row whose
-// total the targets need much of costs nothing there. For each later row r,
-// take bases g_0 < ... < g_m from its lowest to its top. A build with r in
-// [g_i, g_i+1) pays at least what r costs at g_i above its lowest, and its
-// rest costs at least the inner bound with r at g_i+1 and the other later rows
-// at their tops (that bound never rises as a base rises, and holds for every
-// completion between the cheapest and those bases); with r at g_m, at least
-// g_m's cost and the bound at the tops. The least of those terms bounds every
-// build of the subtree that costs no more than the incumbent (the tops are
-// what the incumbent leaves room for), and each row gives such a bound: the
-// largest is kept. Without this, a target on a row like Stealth, whose final
-// value grows with Agility, has the search walk every Bless and Intuition.
-double Search::scanned(std::size_t depth) {
-    const double room = std::min(incumbent_, l_.budget);
+// The bound of the rows after `depth` with their own cost counted: the inner
+// bound leaves every later row at its top for free, so a row whose total the
+// targets need much of costs nothing there. A box of bases [a0, a1] of a later
+// row (and [b0, b1] of a second) holds builds that pay at least what the rows
+// cost at a0 (and b0) above their lowest, and whose rest costs at least the
+// inner bound at a1 (and b1) with every other later row at its top: that
+// bound never rises as a base rises and holds for every completion between the
+// cheapest and those bases. So the least such term over boxes that cover the
+// rows' ranges bounds every build of the subtree that costs no more than the
+// incumbent (the tops are what it leaves room for). Where one or two rows
+// remain, the boxes are split, the larger side first, until each term exceeds
+// `spare` (the room the incumbent leaves) or the work allowed is spent; with
+// more, each row is counted alone over a grid and the largest bound is kept.
+// Without this, a target on a row like Stealth, whose final value grows with
+// Agility, has the search walk every Bless and Intuition.
+double Search::scanned(std::size_t depth, double spare) {
     std::array<int, 7> s_hi = s_;
     int b21_hi = b21_;
     const auto slot = [&](int r) -> int& { return r == 21 ? b21_hi : s_hi[at(r)]; };
     const auto top_of = [&](int r) {
         const double base_c = m_.c(r, m_.lo(r));
-        return least(m_.lo(r), m_.hi(r), [&](int x) { return m_.c(r, x) - base_c > room; }) - 1;
+        return least(m_.lo(r), m_.hi(r), [&](int x) { return m_.c(r, x) - base_c > spare; }) - 1;
     };
     for (std::size_t d = depth + 1; d < outer_.size(); ++d) slot(outer_[d]) = top_of(outer_[d]);
-    // Where two rows remain, the same in both at once: a build lies in one
-    // cell of the two grids and pays at least both rows' cost at the cell's
-    // low corner plus the inner bound at its high corner.
-    if (depth + 3 == outer_.size()) {
-        const int r1 = outer_[depth + 1], r2 = outer_[depth + 2];
-        constexpr int kCells = 12;
-        struct Segment {
-            int pay, bound;
-        };
-        const auto segments = [&](int r) {
-            std::vector<Segment> out;
-            const int lo = m_.lo(r), top = slot(r);
-            for (int i = 0; i < kCells; ++i) {
-                const int a = lo + static_cast<int>(static_cast<long>(top - lo) * i / kCells);
-                const int b = lo + static_cast<int>(static_cast<long>(top - lo) * (i + 1) / kCells);
-                if (a < b) out.push_back({a, b});
+    const std::size_t later = outer_.size() - depth - 1;
+    if (later <= 2) {
+        const int r1 = outer_[depth + 1], r2 = later == 2 ? outer_[depth + 2] : -1;
+        const double c1 = m_.c(r1, m_.lo(r1)), c2 = r2 < 0 ? 0 : m_.c(r2, m_.lo(r2));
+        const int t1 = slot(r1), t2 = r2 < 0 ? 0 : slot(r2);
+        int work = 256;
+        const auto term = [&](int a0, int a1, int b0, int b1) {
+            slot(r1) = a1;
+            double pay = m_.c(r1, a0) - c1;
+            if (r2 >= 0) {
+                slot(r2) = b1;
+                pay += m_.c(r2, b0) - c2;
             }
-            out.push_back({top, top});
-            return out;
+            --work;
+            return pay + extra(s_hi, b21_hi, false, nullptr);
         };
-        const std::vector<Segment> x = segments(r1), y = segments(r2);
-        const double c1 = m_.c(r1, m_.lo(r1)), c2 = m_.c(r2, m_.lo(r2));
-        const int keep1 = slot(r1), keep2 = slot(r2);
-        double least_term = kInf;
-        for (const Segment& a : x)
-            for (const Segment& b : y) {
-                const double pay = m_.c(r1, a.pay) - c1 + m_.c(r2, b.pay) - c2;
-                if (pay >= least_term) continue;
-                slot(r1) = a.bound;
-                slot(r2) = b.bound;
-                least_term = std::min(least_term, pay + extra(s_hi, b21_hi, false, nullptr));
+        const auto refine = [&](const auto& self, int a0, int a1, int b0, int b1) -> double {
+            const double t = term(a0, a1, b0, b1);
+            if (t > spare || work <= 0 || (a0 == a1 && b0 == b1)) return t;
+            if (a1 - a0 >= b1 - b0) {
+                const int m = a0 + (a1 - a0) / 2;
+                return std::min(self(self, a0, m, b0, b1), self(self, m + 1, a1, b0, b1));
             }
-        slot(r1) = keep1;
-        slot(r2) = keep2;
-        return least_term;
+            const int m = b0 + (b1 - b0) / 2;
+            return std::min(self(self, a0, a1, b0, m), self(self, a0, a1, m + 1, b1));
+        };
+        if (t1 < m_.lo(r1) || (r2 >= 0 && t2 < m_.lo(r2))) return kInf;
+        return refine(refine, m_.lo(r1), t1, r2 < 0 ? 0 : m_.lo(r2), t2);
     }
     double best = 0;
     constexpr int kPoints = 24;
