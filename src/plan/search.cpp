@@ -81,6 +81,20 @@ void Search::tick() {
     }
 }
 
+// The scanned bound costs a few hundred inner bounds; where it seldom cuts at
+// a depth it is tried only now and then there, until it cuts again. Which
+// bound cuts changes the time, never the answer: each is a bound.
+bool Search::scan_now(std::size_t depth) {
+    if (scan_credit_.size() <= depth) scan_credit_.resize(depth + 1);
+    Credit& k = scan_credit_[depth];
+    return k.credit > 0 || ++k.skipped % 64 == 0;
+}
+
+void Search::scan_done(std::size_t depth, bool cut) {
+    Credit& k = scan_credit_[depth];
+    k.credit = cut ? std::min(k.credit + 8, 256) : k.credit - 1;
+}
+
 void Search::leaf(double fixed) {
     Inner in;
     const double e = extra(s_, b21_, true, &in);
@@ -216,8 +230,11 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
                 below = e;
                 bound = c + rest + below + stats;
             }
-            if (bound <= std::min(incumbent_, l_.budget))
-                bound = std::max(bound, c + rest + scanned(depth, std::min(incumbent_, l_.budget) - c - rest));
+            if (bound <= std::min(incumbent_, l_.budget) && scan_now(depth)) {
+                const double scan = c + rest + scanned(depth, std::min(incumbent_, l_.budget) - c - rest);
+                scan_done(depth, scan > std::min(incumbent_, l_.budget));
+                bound = std::max(bound, scan);
+            }
             if (bound > std::min(incumbent_, l_.budget)) {
                 for (std::size_t d = depth + 1; d < outer_.size(); ++d) {
                     const int r = outer_[d];

@@ -57,6 +57,13 @@ private:
     void warm_start(double fixed);
     void polish(double fixed, std::chrono::steady_clock::time_point until);
     double scanned(std::size_t depth, double spare);
+    bool scan_now(std::size_t depth);
+    void scan_done(std::size_t depth, bool cut);
+    struct Credit {
+        int credit = 64;
+        long skipped = 0;
+    };
+    std::vector<Credit> scan_credit_;
 
     double stat_need(std::size_t from);
     bool stat_need_used_ = false;
