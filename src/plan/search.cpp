@@ -112,7 +112,7 @@ void Search::leaf(double fixed) {
     if (l_.first_found) stopped_ = true;
 }
 
-bool Search::dominated_head(double fixed) {
+bool Search::dominated_head(double fixed, bool keep) {
     const Totals t = ar_.totals(s_, b21_);
     Key key{};
     const auto put = [&key](double v) { key.v[key.n++] = static_cast<std::int64_t>(v); };
@@ -138,13 +138,18 @@ bool Search::dominated_head(double fixed) {
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
     if (involved(21)) put(ar_.final_of(21, b21_, Arith::part(t, 21)));
     const Head now{fixed, {s_[kWis], s_[kInt], b21_}};
-    auto [it, inserted] = heads_.try_emplace(key, now);
-    if (inserted) return false;
+    const auto it = heads_.find(key);
+    if (it == heads_.end()) {
+        if (keep) heads_.emplace(key, now);
+        return false;
+    }
     const Head& seen = it->second;
     if (seen.cost < now.cost || (seen.cost == now.cost && seen.bases <= now.bases)) return true;
-    it->second = now;
+    if (keep) it->second = now;
     return false;
 }
+
+constexpr std::size_t kMostHeads = 1 << 16;
 
 void Search::descend(std::size_t depth, double fixed, double inner_lb) {
     if (stopped_) return;
@@ -205,8 +210,9 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
         }
         // A head that looks to the later rows like a cheaper one seen before
         // (searched, or cut by its bound, which this one's builds only exceed)
-        // is left before its bound is worked out.
-        if (depth + 1 == head_size_ && dominated_head(c)) continue;
+        // is left before its bound is worked out. Heads cut by their bound are
+        // kept to compare with only while the table is small.
+        if (depth + 1 == head_size_ && dominated_head(c, heads_.size() < kMostHeads)) continue;
         if (depth + 1 < outer_.size()) {
             // Lower bound: the later rows at their cheapest, their stats at the
             // most the incumbent leaves room for. Whatever the later rows do,
@@ -242,6 +248,7 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
                 }
                 continue;
             }
+            if (depth + 1 == head_size_) dominated_head(c, true);
             // A subtree's builds are builds of its parent's: its parent's bound
             // holds for it too.
             path_bounds_.push_back(std::max(bound, path_bounds_.back()));

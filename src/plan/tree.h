@@ -123,7 +123,9 @@ private:
         std::array<int, 3> bases;  // Wisdom, Intuition, Bless: the tie rule's order
     };
     std::unordered_map<Key, Head, KeyHash> heads_;
-    bool dominated_head(double fixed);
+    // Whether a cheaper head with the same effect on the later rows was kept;
+    // with `keep`, this one is kept where it is the cheapest so far.
+    bool dominated_head(double fixed, bool keep);
 };
 
 }  // namespace quorvel::plan::detail
