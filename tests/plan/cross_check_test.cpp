@@ -509,8 +509,13 @@ const std::vector<Fixed>& fixed_cases() {
          -1,
          {{4, 15}}},
         // Wisdom 13 with Intuition 14, or 14 with 13: the same cost and bless
-        // bonus; the tie rule takes the lower Wisdom.
+        // bonus; the tie rule takes the lower Wisdom. Two spaces, since the
+        // first build found can hide the fault in one of them.
         {"mage wisdom against intuition for the same bless, a tie",
+         {ClassId::mage, 0, 0, 6, {{3, 12, 15}, {4, 12, 4}, {5, 47, 0}, {6, 12, 4}, {21, 9, 15}, {22, 114, 0}}},
+         {{3, 11, 15}, {4, 12, 16}, {5, 47, 51}},
+         {at_least(row_goal(5), 54)}},
+        {"mage wisdom against intuition for the same bless, a tie, Wisdom from its base",
          {ClassId::mage, 0, 0, 6, {{3, 12, 15}, {4, 12, 4}, {5, 47, 0}, {6, 12, 4}, {21, 9, 15}, {22, 114, 0}}},
          {{3, 12, 16}, {4, 12, 16}, {5, 47, 51}},
          {at_least(row_goal(5), 54)}},
