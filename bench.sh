@@ -12,3 +12,5 @@ args=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@")
 build/bench/bench_engine "${args[@]}"
 build/bench/bench_plan "${args[@]}"
 build/bench/bench_ui "${args[@]}"
+# A few hundred questions, some ten minutes a run: once, unless asked for more.
+build/bench/bench_questions "$@"

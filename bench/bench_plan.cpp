@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "oracle.h"
 #include "plan.h"
 #include "recalc.h"
 
@@ -71,7 +72,7 @@ struct Reduced {
 
 void BM_ExhaustiveReduced(benchmark::State& state) {
     const Reduced r;
-    for (auto _ : state) benchmark::DoNotOptimize(exhaustive_search(r.source, r.bounds, r.q).xp);
+    for (auto _ : state) benchmark::DoNotOptimize(oracle::brute_force(r.source, r.bounds, r.q.reach).xp);
 }
 BENCHMARK(BM_ExhaustiveReduced)->Unit(benchmark::kMillisecond);
 

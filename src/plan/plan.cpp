@@ -153,6 +153,176 @@ std::optional<double> weapon_most(const Sheet& source, const Bounds& bounds, con
     return static_cast<double>(lo);
 }
 
+// One question from its start to its answer, in named steps.
+class Solver {
+public:
+    Solver(const Sheet& source, const Bounds& bounds, const Question& q)
+        : source_(source),
+          bounds_(bounds),
+          q_(q),
+          started_(std::chrono::steady_clock::now()),
+          deadline_(started_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(std::max(0.0, std::min(q.time_limit, 1e7))))),
+          m_(detail::make_model(source, bounds)) {
+        for (int i = 0; i < kRows; ++i) a_.least_xp += m_.c(i, bounds.lo[at(i)]);
+    }
+
+    Answer run() {
+        if (out_of_reach()) return a_;
+        goals_ = thresholds();
+        return q_.maximize ? maximize() : reach();
+    }
+
+private:
+    detail::Limits limits(double budget, bool first) const {
+        detail::Limits l;
+        l.budget = budget;
+        l.first_found = first;
+        l.deadline = deadline_;
+        l.progress = q_.progress;
+        l.started = started_;
+        return l;
+    }
+
+    // The targets beyond the most their goal reaches. The weapon value's most
+    // is the best at the highest totals, which can fall short of the true
+    // most: such a target is only doubtful until the search settles it.
+    bool out_of_reach() {
+        for (const Target& t : q_.reach) {
+            const double most = most_of(source_, bounds_, m_, t.goal);
+            if (most >= t.value) continue;
+            (t.goal.measure == Measure::weapon ? doubtful_ : a_.unreachable).push_back({t, most});
+        }
+        if (a_.unreachable.empty()) return false;
+        const std::vector<Unreachable> more = settled();
+        a_.unreachable.insert(a_.unreachable.end(), more.begin(), more.end());
+        a_.outcome = Outcome::unreachable;
+        return true;
+    }
+
+    // The doubtful targets that are out of reach, with their true most (or the
+    // floor of it, should the time run out).
+    std::vector<Unreachable> settled() const {
+        std::vector<Unreachable> out;
+        for (Unreachable u : doubtful_) {
+            const auto most = weapon_most(source_, bounds_, m_, u.most, u.target.value, deadline_);
+            if (most && *most >= u.target.value) continue;
+            if (most) u.most = *most;
+            out.push_back(u);
+        }
+        return out;
+    }
+
+    Answer nothing_found(const detail::Found& f) {
+        if (!f.complete) {
+            a_.outcome = Outcome::no_build;
+            return a_;
+        }
+        a_.unreachable = doubtful_.empty() ? doubtful_ : settled();
+        a_.outcome = a_.unreachable.empty() ? Outcome::together : Outcome::unreachable;
+        return a_;
+    }
+
+    // A target is met as the sheet shows the value, while the search weighs the
+    // engine's doubles: with an athlete value of 3.3 a speed of 20 + 9.899999999999999
+    // shows 29.9 yet lies below the number 29.9. So each target becomes the
+    // threshold of the least grid value that shows at least it.
+    detail::Goals thresholds() const {
+        detail::Goals goals;
+        for (const Target& t : q_.reach) {
+            const Grid grid = grid_of(source_, t.goal);
+            long k = grid.index(t.value) - 1;
+            while (to_number(to_text(grid.value(k))).value_or(0) < t.value) ++k;
+            goals.add({t.goal, grid.threshold(k)});
+        }
+        return goals;
+    }
+
+    void finish(const detail::Found& f, const std::vector<Target>& targets) {
+        a_.bases = f.bases;
+        a_.xp = f.cost;
+        a_.sheet = confirmed(source_, f.bases, f.cost, targets);
+    }
+
+    Answer reach() {
+        const detail::Found f = detail::search(m_, goals_, limits(kInf, false));
+        a_.lower_bound = std::min(f.bound, f.cost);
+        if (!f.found) return nothing_found(f);
+        finish(f, q_.reach);
+        a_.outcome = f.complete ? Outcome::optimal : Outcome::not_proven;
+        return a_;
+    }
+
+    // The cheapest build of the other targets, then ever higher values of the
+    // goal, each a search for a first build within the budget; at last the
+    // cheapest build of the best value.
+    Answer maximize() {
+        const double budget = q_.budget < 0 ? kInf : q_.budget;
+        if (a_.least_xp > budget) {
+            a_.outcome = Outcome::over_budget;
+            return a_;
+        }
+        const Goal goal = *q_.maximize;
+        const Grid grid = grid_of(source_, goal);
+        detail::Found best = detail::search(m_, goals_, limits(kInf, false));
+        if (!best.found) return nothing_found(best);
+        if (best.cost > budget) {
+            a_.outcome = Outcome::over_budget;
+            a_.least_xp = best.cost;
+            a_.others_need_more = true;
+            return a_;
+        }
+        bool proven = best.complete;
+        const auto value_of = [&](const Bases& b) { return goal_value(typed_build(source_, b), goal); };
+        long lo = grid.index(value_of(best.bases));
+        long hi = grid.index(most_of(source_, bounds_, m_, goal)) + 1;
+        if (goal.measure == Measure::weapon) {
+            // The weapon value at the highest totals is not a bound; a safe one is.
+            hi = static_cast<long>(weapon_ceiling(typed_build(source_, bounds_.hi), m_)) + 1;
+        }
+        while (hi - lo > 1 && proven) {
+            const long mid = lo + (hi - lo) / 2;
+            detail::Goals g = goals_;
+            g.add({goal, grid.threshold(mid)});
+            const detail::Found f = detail::search(m_, g, limits(budget, true));
+            if (f.found) {
+                best = f;
+                lo = std::max(mid, grid.index(value_of(f.bases)));
+            } else if (f.complete) {
+                hi = mid;
+            } else {
+                proven = false;
+            }
+        }
+        if (proven) {
+            detail::Goals g = goals_;
+            g.add({goal, grid.threshold(lo)});
+            const detail::Found f = detail::search(m_, g, limits(best.cost, false));
+            if (f.found) best = f;
+            proven = f.complete;
+            a_.lower_bound = proven ? best.cost : std::min(best.cost, f.bound);
+        } else {
+            a_.lower_bound = 0;
+        }
+        std::vector<Target> targets = q_.reach;
+        targets.push_back({goal, grid.threshold(lo)});
+        finish(best, targets);
+        a_.value = goal_value(*a_.sheet, goal);
+        a_.value_bound = proven ? a_.value : grid.value(hi - 1);
+        a_.outcome = proven ? Outcome::optimal : Outcome::not_proven;
+        return a_;
+    }
+
+    const Sheet& source_;
+    const Bounds& bounds_;
+    const Question& q_;
+    const std::chrono::steady_clock::time_point started_, deadline_;
+    const detail::Model m_;
+    Answer a_;
+    std::vector<Unreachable> doubtful_;
+    detail::Goals goals_;
+};
+
 }  // namespace
 
 std::optional<Goal> goal_from_name(std::string_view name) {
@@ -265,143 +435,6 @@ double budget_for_level(double level) {
     return lo;
 }
 
-Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
-    const auto started = std::chrono::steady_clock::now();
-    const auto deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                        std::chrono::duration<double>(std::max(0.0, std::min(q.time_limit, 1e7))));
-    const detail::Model m = detail::make_model(source, bounds);
-    Answer a;
-    a.least_xp = 0;
-    for (int i = 0; i < kRows; ++i) a.least_xp += m.c(i, bounds.lo[at(i)]);
-
-    const auto limits = [&](double budget, bool first) {
-        detail::Limits l;
-        l.budget = budget;
-        l.first_found = first;
-        l.deadline = deadline;
-        l.progress = q.progress;
-        l.started = started;
-        return l;
-    };
-
-    // The weapon value's most is the best at the highest totals, which can
-    // fall short of the true most: such a target is settled by the search.
-    std::vector<Unreachable> doubtful;
-    for (const Target& t : q.reach) {
-        const double most = most_of(source, bounds, m, t.goal);
-        if (most >= t.value) continue;
-        (t.goal.measure == Measure::weapon ? doubtful : a.unreachable).push_back({t, most});
-    }
-    // The doubtful targets that are out of reach, with their true most (or the
-    // floor of it, should the time run out).
-    const auto settled = [&]() {
-        std::vector<Unreachable> out;
-        for (Unreachable u : doubtful) {
-            const auto most = weapon_most(source, bounds, m, u.most, u.target.value, deadline);
-            if (most && *most >= u.target.value) continue;
-            if (most) u.most = *most;
-            out.push_back(u);
-        }
-        return out;
-    };
-    if (!a.unreachable.empty()) {
-        const std::vector<Unreachable> more = settled();
-        a.unreachable.insert(a.unreachable.end(), more.begin(), more.end());
-        a.outcome = Outcome::unreachable;
-        return a;
-    }
-    const auto nothing_found = [&](const detail::Found& f) {
-        if (!f.complete) {
-            a.outcome = Outcome::no_build;
-            return a;
-        }
-        a.unreachable = doubtful.empty() ? doubtful : settled();
-        a.outcome = a.unreachable.empty() ? Outcome::together : Outcome::unreachable;
-        return a;
-    };
-    // A target is met as the sheet shows the value, while the search weighs the
-    // engine's doubles: with an athlete value of 3.3 a speed of 20 + 9.899999999999999
-    // shows 29.9 yet lies below the number 29.9. So each target becomes the
-    // threshold of the least grid value that shows at least it.
-    detail::Goals goals;
-    for (const Target& t : q.reach) {
-        const Grid grid = grid_of(source, t.goal);
-        long k = grid.index(t.value) - 1;
-        while (to_number(to_text(grid.value(k))).value_or(0) < t.value) ++k;
-        goals.add({t.goal, grid.threshold(k)});
-    }
-
-    const auto finish = [&](const detail::Found& f, const std::vector<Target>& targets) {
-        a.bases = f.bases;
-        a.xp = f.cost;
-        a.sheet = confirmed(source, f.bases, f.cost, targets);
-    };
-
-    if (!q.maximize) {
-        const detail::Found f = detail::search(m, goals, limits(kInf, false));
-        a.lower_bound = std::min(f.bound, f.cost);
-        if (!f.found) return nothing_found(f);
-        finish(f, q.reach);
-        a.outcome = f.complete ? Outcome::optimal : Outcome::not_proven;
-        return a;
-    }
-
-    const double budget = q.budget < 0 ? kInf : q.budget;
-    if (a.least_xp > budget) {
-        a.outcome = Outcome::over_budget;
-        return a;
-    }
-    const Goal goal = *q.maximize;
-    const Grid grid = grid_of(source, goal);
-    // The cheapest build of the other targets, then ever higher values of the goal.
-    detail::Found best = detail::search(m, goals, limits(kInf, false));
-    if (!best.found) return nothing_found(best);
-    if (best.cost > budget) {
-        a.outcome = Outcome::over_budget;
-        a.least_xp = best.cost;
-        a.others_need_more = true;
-        return a;
-    }
-    bool proven = best.complete;
-    const auto value_of = [&](const Bases& b) { return goal_value(typed_build(source, b), goal); };
-    long lo = grid.index(value_of(best.bases));
-    long hi = grid.index(most_of(source, bounds, m, goal)) + 1;
-    if (goal.measure == Measure::weapon) {
-        // The weapon value at the highest totals is not a bound; a safe one is.
-        hi = static_cast<long>(weapon_ceiling(typed_build(source, bounds.hi), m)) + 1;
-    }
-    while (hi - lo > 1 && proven) {
-        const long mid = lo + (hi - lo) / 2;
-        detail::Goals g = goals;
-        g.add({goal, grid.threshold(mid)});
-        const detail::Found f = detail::search(m, g, limits(budget, true));
-        if (f.found) {
-            best = f;
-            lo = std::max(mid, grid.index(value_of(f.bases)));
-        } else if (f.complete) {
-            hi = mid;
-        } else {
-            proven = false;
-        }
-    }
-    if (proven) {
-        // The cheapest build of the value found.
-        detail::Goals g = goals;
-        g.add({goal, grid.threshold(lo)});
-        const detail::Found f = detail::search(m, g, limits(best.cost, false));
-        if (f.found) best = f;
-        proven = f.complete;
-        a.lower_bound = proven ? best.cost : std::min(best.cost, f.bound);
-    } else {
-        a.lower_bound = 0;
-    }
-    std::vector<Target> targets = q.reach;
-    targets.push_back({goal, grid.threshold(lo)});
-    finish(best, targets);
-    a.value = goal_value(*a.sheet, goal);
-    a.value_bound = proven ? a.value : grid.value(hi - 1);
-    a.outcome = proven ? Outcome::optimal : Outcome::not_proven;
-    return a;
-}
+Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) { return Solver(source, bounds, q).run(); }
 
 }  // namespace quorvel::plan

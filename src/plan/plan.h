@@ -114,14 +114,4 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& question
 // The largest experience whose level caption is at most `level`; -1 if none.
 double budget_for_level(double level);
 
-// The reference: every build in the bounds recalculated by the engine. Only for
-// small bounds (tests and benchmarks); the same tie rule as solve.
-struct Exhaustive {
-    bool found = false;
-    Bases bases{};
-    double xp = 0;
-    double value = 0;
-};
-Exhaustive exhaustive_search(const Sheet& source, const Bounds& bounds, const Question& question);
-
 }  // namespace quorvel::plan

@@ -5,8 +5,8 @@
 // go, the planned build's neighbours (one base lower, or one row traded against
 // another) must not beat it.
 //
-// rapidcheck draws a new seed on every run and prints it when a property
-// fails; RC_PARAMS="seed=N" runs the same cases again.
+// The suite runs the properties with a fixed seed (fixed_seed.cpp), so its
+// verdict does not depend on chance; RC_PARAMS="seed=N" draws other cases.
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -18,105 +18,27 @@
 #include "commands.h"
 #include "convert.h"
 #include "file_commands.h"
+#include "oracle.h"
 #include "plan.h"
 #include "recalc.h"
 
 namespace quorvel::plan {
 namespace {
 
+using oracle::brute_force;
+using oracle::earlier;
+using oracle::meets;
+using oracle::Oracle;
+using oracle::show;
+using oracle::Shown;
+using oracle::value_of;
+
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
-
-struct Shown {
-    double xp = 0;
-    std::array<double, kBonusRows> final{};
-    double weapon = 0, armor = 0, speed = 0;
-};
-
-double after_prefix(const std::string& caption) {
-    const auto colon = caption.find(": ");
-    return to_number(caption.substr(colon + 2)).value();
-}
-
-Shown show(const Sheet& source, const Bases& bases) {
-    Sheet s = source;
-    for (int i = 0; i < kRows; ++i) s.rows[at(i)].base = std::to_string(bases[at(i)]);
-    calculate_Click(s);
-    Shown out;
-    out.xp = s.xp;
-    for (int i = 0; i < kBonusRows; ++i) out.final[at(i)] = to_number(s.rows[at(i)].mods).value();
-    out.weapon = after_prefix(s.wv);
-    out.armor = after_prefix(s.arm);
-    out.speed = after_prefix(s.spd);
-    return out;
-}
-
-double value_of(const Shown& s, const Goal& g) {
-    switch (g.measure) {
-        case Measure::row: return s.final[at(g.row)];
-        case Measure::weapon: return s.weapon;
-        case Measure::armor: return s.armor;
-        case Measure::speed: return s.speed;
-    }
-    return 0;
-}
-
-bool meets(const Shown& s, const std::vector<Target>& reach) {
-    return std::all_of(reach.begin(), reach.end(), [&](const Target& t) { return value_of(s, t.goal) >= t.value; });
-}
-
-// Row order 0..35, the smallest first base that differs comes first.
-bool earlier(const Bases& a, const Bases& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
-}
-
-template <class F>
-void each_build(const Bounds& b, F&& f) {
-    Bases cur = b.lo;
-    for (;;) {
-        f(cur);
-        int i = kRows - 1;
-        while (i >= 0 && cur[at(i)] == b.hi[at(i)]) {
-            cur[at(i)] = b.lo[at(i)];
-            --i;
-        }
-        if (i < 0) return;
-        ++cur[at(i)];
-    }
-}
 
 long space_size(const Bounds& b) {
     long n = 1;
     for (int i = 0; i < kRows; ++i) n *= b.hi[at(i)] - b.lo[at(i)] + 1;
     return n;
-}
-
-struct Oracle {
-    bool found = false;
-    Bases bases{};
-    double xp = 0;
-    double value = 0;
-    std::vector<double> most;  // per target: the most the space reaches
-};
-
-Oracle brute_force(const Sheet& source, const Bounds& bounds, const std::vector<Target>& reach,
-                   std::optional<Goal> maximize = std::nullopt, double budget = -1) {
-    Oracle o;
-    o.most.assign(reach.size(), -1e300);
-    each_build(bounds, [&](const Bases& b) {
-        const Shown s = show(source, b);
-        for (std::size_t k = 0; k < reach.size(); ++k) o.most[k] = std::max(o.most[k], value_of(s, reach[k].goal));
-        if (!meets(s, reach)) return;
-        if (maximize) {
-            if (budget >= 0 && s.xp > budget) return;
-            const double v = value_of(s, *maximize);
-            const bool better =
-                !o.found || v > o.value || (v == o.value && (s.xp < o.xp || (s.xp == o.xp && earlier(b, o.bases))));
-            if (better) o = {true, b, s.xp, v, o.most};
-        } else if (!o.found || s.xp < o.xp || (s.xp == o.xp && earlier(b, o.bases))) {
-            o = {true, b, s.xp, 0, o.most};
-        }
-    });
-    return o;
 }
 
 std::string describe(const Bases& b, const Bounds& bounds) {
@@ -402,12 +324,122 @@ struct Fixed {
     std::vector<Target> reach;
     std::optional<Goal> maximize = std::nullopt;
     double budget = -1;
+    // When given, the budget is exactly what the source costs with these
+    // bases (row, base): the best build then spends all of it.
+    std::vector<std::array<int, 2>> priced = {};
 };
 
 Target at_least(Goal g, double v) { return {g, v}; }
+Target reach(const char* name, double v) { return {*goal_from_name(name), v}; }
 
 const std::vector<Fixed>& fixed_cases() {
     static const std::vector<Fixed> all = {
+        {"warrior sword from two stats",
+         {ClassId::warr, 0, 0, 0, {}, 0},
+         {{5, 10, 22}, {6, 10, 22}, {9, 1, 30}},
+         {reach("Sword", 40)}},
+        {"warrior stat target and a skill on it",
+         {ClassId::warr, 0, 0, 0, {}, 0},
+         {{4, 10, 20}, {5, 10, 20}, {14, 1, 25}},
+         {reach("Agility", 14), reach("Attack", 28)}},
+        {"warrior weapon: dagger, sword or body control",
+         {ClassId::warr, 0, 0, 0, {{4, 30, 0}, {5, 40, 0}, {6, 40, 0}}},
+         {{7, 1, 30}, {9, 1, 30}, {19, 1, 25}},
+         {reach("weapon", 50)}},
+        {"warrior weapon with the sword's gear",
+         {ClassId::warr, 0, 0, 0, {{4, 30, 0}, {5, 40, 0}, {6, 40, 0}, {9, 1, 12}}},
+         {{7, 1, 30}, {9, 1, 45}, {19, 1, 20}},
+         {reach("weapon", 52)}},
+        {"warrior armor: armor skill against body control",
+         {ClassId::warr, 0, 0, 0, {{4, 30, 0}, {5, 40, 0}, {6, 40, 0}}},
+         {{5, 40, 48}, {13, 1, 45}, {19, 1, 45}},
+         {reach("armor", 40)}},
+        {"warrior armor and weapon share body control",
+         {ClassId::warr, 0, 0, 0, {{4, 30, 0}, {5, 40, 0}, {6, 40, 0}}},
+         {{9, 1, 30}, {13, 1, 30}, {19, 1, 25}},
+         {reach("armor", 30), reach("weapon", 45)}},
+        {"warrior speed from agility, strength and speed skill",
+         {ClassId::warr, 0, 0, 6, {}, 0},
+         {{5, 10, 30}, {6, 10, 30}, {20, 1, 40}},
+         {reach("speed", 45)}},
+        {"warrior hand to hand past 120 is the weapon row",
+         {ClassId::warr, 0, 0, 0, {{5, 60, 0}, {6, 70, 0}, {8, 125, 0}, {19, 60, 0}}, 0},
+         {{8, 125, 140}, {9, 100, 140}, {19, 60, 75}},
+         {reach("weapon", 110)}},
+        {"warrior hand to hand below 120, body control above 180",
+         {ClassId::warr, 0, 0, 0, {{4, 60, 0}, {5, 90, 0}, {6, 90, 0}, {8, 60, 0}, {19, 140, 0}}, 0},
+         {{8, 60, 70}, {19, 140, 160}, {7, 1, 20}},
+         {reach("weapon", 140)}},
+        {"warrior hardcore surcharge above the class limit",
+         {ClassId::warr, 0, 0, 0, {{4, 100, 0}, {5, 100, 0}, {6, 100, 0}, {9, 110, 0}}, 0},
+         {{9, 110, 126}, {6, 100, 104}},
+         {reach("Sword", 174)}},
+        {"warrior pools and gear",
+         {ClassId::warr, 0, 0, 0, {{0, 10, 20}}, 0},
+         {{0, 10, 60}, {1, 10, 40}},
+         {reach("Hitpoints", 50), reach("Endurance", 25)}},
+        {"mage armor from the spells, a tie between equal spells",
+         {ClassId::mage, 0, 0, 0, {{3, 30, 0}, {4, 30, 0}}, 0},
+         {{22, 1, 20}, {23, 1, 20}, {24, 1, 20}},
+         {reach("armor", 12.3)}},
+        {"mage armor with intuition",
+         {ClassId::mage, 0, 0, 0, {}, 0},
+         {{4, 10, 22}, {25, 1, 25}, {26, 1, 25}},
+         {reach("armor", 7.7), reach("Lightning", 20)}},
+        {"mage speed and bless",
+         {ClassId::mage, 0, 0, 0, {{5, 20, 0}, {6, 20, 0}}, 0},
+         {{5, 20, 35}, {6, 20, 35}, {21, 1, 30}},
+         {reach("speed", 20)}},
+        {"mage weapon: staff against hand to hand",
+         {ClassId::mage, 0, 0, 0, {{5, 30, 0}, {6, 30, 0}}, 0},
+         {{7, 1, 30}, {8, 1, 30}, {11, 1, 30}},
+         {reach("weapon", 30)}},
+        {"mage maxing bless",
+         {ClassId::mage, 0, 1, 0, {{4, 40, 0}}, 0},
+         {{4, 40, 60}, {21, 1, 30}, {22, 1, 30}},
+         {reach("Heal", 50), reach("armor", 7)}},
+        {"seyan bless feeds the stats",
+         {ClassId::seyan, 0, 0, 0, {{5, 30, 0}, {6, 30, 0}}, 0},
+         {{21, 1, 40}, {4, 10, 30}, {9, 1, 30}},
+         {reach("Sword", 45)}},
+        {"seyan speed, bless and agility",
+         {ClassId::seyan, 0, 0, 0, {{3, 20, 0}, {4, 20, 0}}, 0},
+         {{21, 1, 30}, {5, 10, 30}, {20, 1, 30}},
+         {reach("speed", 30)}},
+        {"seyan weapon and armor",
+         {ClassId::seyan, 0, 0, 0, {{4, 40, 0}, {5, 40, 0}, {6, 40, 0}}, 0},
+         {{10, 1, 30}, {13, 1, 25}, {19, 1, 25}},
+         {reach("weapon", 50), reach("armor", 30)}},
+        {"seyan maximize weapon within a budget",
+         {ClassId::seyan, 0, 0, 0, {{4, 40, 0}, {5, 40, 0}, {6, 40, 0}}, 0},
+         {{9, 1, 30}, {10, 1, 30}, {19, 1, 30}},
+         {},
+         Goal{Measure::weapon, -1},
+         900000},
+        {"warrior maximize armor with a target",
+         {ClassId::warr, 0, 0, 0, {{4, 30, 0}, {5, 40, 0}, {6, 40, 0}}},
+         {{13, 1, 30}, {19, 1, 30}, {20, 1, 25}},
+         {reach("speed", 30)},
+         Goal{Measure::armor, -1},
+         300000},
+        {"mage maximize sword-free armor",
+         {ClassId::mage, 0, 0, 0, {{3, 30, 0}, {4, 30, 0}}, 0},
+         {{22, 1, 25}, {23, 1, 25}, {4, 30, 40}},
+         {},
+         Goal{Measure::armor, -1},
+         200000},
+        {"warrior maximize a skill",
+         {ClassId::warr, 0, 0, 0, {}, 0},
+         {{5, 10, 30}, {6, 10, 30}, {10, 1, 30}},
+         {},
+         Goal{Measure::row, 10},
+         150000},
+        {"warrior maximize weapon, hand to hand past 120",
+         {ClassId::warr, 0, 0, 0, {{5, 60, 0}, {6, 70, 0}, {8, 118, 0}, {19, 60, 0}}, 0},
+         {{8, 118, 135}, {9, 90, 125}, {19, 60, 70}},
+         {},
+         Goal{Measure::weapon, -1},
+         1e12},
         {"warrior hand to hand past 120, body control past 180",
          {ClassId::warr, 0, 0, 0, {{5, 90, 0}, {6, 95, 0}, {8, 114, 0}, {19, 136, 0}, {9, 100, 0}}},
          {{6, 95, 104}, {8, 114, 123}, {19, 136, 144}, {9, 100, 103}},
@@ -458,6 +490,35 @@ const std::vector<Fixed>& fixed_cases() {
          {at_least(row_goal(22), 58)},
          kArmor,
          250000},
+        // Two-Handed must reach a base of 110 (11 tens) for 150; at 100 the
+        // Body Control it would need is out of the space.
+        {"warrior weapon that needs Two-Handed at 110",
+         {ClassId::warr, 0, 0, 0, {{4, 38, 0}, {5, 38, 0}, {6, 39, 0}, {10, 95, 0}, {19, 60, 0}}},
+         {{10, 95, 112}, {19, 60, 75}},
+         {at_least(kWeapon, 150)}},
+        {"seyan maximize sword for exactly the experience of a build",
+         {ClassId::seyan,
+          0,
+          0,
+          9,
+          {{4, 12, 0}, {5, 80, 15}, {6, 12, -3}, {7, 33, 0}, {9, 106, 0}, {10, 106, 40}, {19, 33, 4}},
+          -4},
+         {{4, 12, 17}, {5, 80, 84}},
+         {},
+         row_goal(9),
+         -1,
+         {{4, 15}}},
+        // Wisdom 13 with Intuition 14, or 14 with 13: the same cost and bless
+        // bonus; the tie rule takes the lower Wisdom. Two spaces, since the
+        // first build found can hide the fault in one of them.
+        {"mage wisdom against intuition for the same bless, a tie",
+         {ClassId::mage, 0, 0, 6, {{3, 12, 15}, {4, 12, 4}, {5, 47, 0}, {6, 12, 4}, {21, 9, 15}, {22, 114, 0}}},
+         {{3, 11, 15}, {4, 12, 16}, {5, 47, 51}},
+         {at_least(row_goal(5), 54)}},
+        {"mage wisdom against intuition for the same bless, a tie, Wisdom from its base",
+         {ClassId::mage, 0, 0, 6, {{3, 12, 15}, {4, 12, 4}, {5, 47, 0}, {6, 12, 4}, {21, 9, 15}, {22, 114, 0}}},
+         {{3, 12, 16}, {4, 12, 16}, {5, 47, 51}},
+         {at_least(row_goal(5), 54)}},
     };
     return all;
 }
@@ -471,7 +532,13 @@ TEST(CrossCheck, FixedSpacesAgreeWithTheBruteForce) {
             bounds.lo[at(row)] = lo;
             bounds.hi[at(row)] = hi;
         }
-        const Oracle o = brute_force(source, bounds, f.reach, f.maximize, f.budget);
+        double budget = f.budget;
+        if (!f.priced.empty()) {
+            Bases priced = bounds.lo;
+            for (const auto& [row, base] : f.priced) priced[at(row)] = base;
+            budget = show(source, priced).xp;
+        }
+        const Oracle o = brute_force(source, bounds, f.reach, f.maximize, budget);
         if (!o.found) {
             ADD_FAILURE() << "the case has no answer";
             continue;
@@ -479,7 +546,7 @@ TEST(CrossCheck, FixedSpacesAgreeWithTheBruteForce) {
         Question q;
         q.reach = f.reach;
         q.maximize = f.maximize;
-        q.budget = f.budget;
+        q.budget = budget;
         const Answer a = solve(source, bounds, q);
         ASSERT_EQ(a.outcome, Outcome::optimal);
         EXPECT_EQ(a.xp, o.xp);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "derived/build.h"
+#include "oracle.h"
 #include "plan.h"
 #include "search.h"
 
@@ -27,165 +28,6 @@ Bounds reduced(const Sheet& source, const std::vector<Free>& free) {
 
 Target reach(const char* name, double value) { return {*goal_from_name(name), value}; }
 
-std::string bases_text(const Bases& b, const Bounds& bounds) {
-    std::string out;
-    for (int i = 0; i < kRows; ++i)
-        if (bounds.lo[static_cast<std::size_t>(i)] != bounds.hi[static_cast<std::size_t>(i)])
-            out += std::to_string(i) + ":" + std::to_string(b[static_cast<std::size_t>(i)]) + " ";
-    return out;
-}
-
-struct Case {
-    const char* name;
-    Build source;
-    std::vector<Free> free;
-    std::vector<Target> reach;
-    std::optional<Goal> maximize = std::nullopt;
-    double budget = -1;
-};
-
-Build warrior_stats(std::vector<test::Typed> more = {}) {
-    Build b{ClassId::warr, {{4, "30"}, {5, "40"}, {6, "40"}}};
-    b.rows.insert(b.rows.end(), more.begin(), more.end());
-    return b;
-}
-
-// Small spaces, every build of which the engine recalculates; the planner must
-// find the same least experience and, of equal ones, the same build.
-const std::vector<Case>& cases() {
-    static const std::vector<Case> all = {
-        {"warrior sword from two stats",
-         Build{ClassId::warr, {}},
-         {{5, 10, 22}, {6, 10, 22}, {9, 1, 30}},
-         {reach("Sword", 40)}},
-        {"warrior stat target and a skill on it",
-         Build{ClassId::warr, {}},
-         {{4, 10, 20}, {5, 10, 20}, {14, 1, 25}},
-         {reach("Agility", 14), reach("Attack", 28)}},
-        {"warrior weapon: dagger, sword or body control",
-         warrior_stats(),
-         {{7, 1, 30}, {9, 1, 30}, {19, 1, 25}},
-         {reach("weapon", 50)}},
-        {"warrior weapon with the sword's gear",
-         warrior_stats({{9, "1", "12"}}),
-         {{7, 1, 30}, {9, 1, 45}, {19, 1, 20}},
-         {reach("weapon", 52)}},
-        {"warrior armor: armor skill against body control",
-         warrior_stats(),
-         {{5, 40, 48}, {13, 1, 45}, {19, 1, 45}},
-         {reach("armor", 40)}},
-        {"warrior armor and weapon share body control",
-         warrior_stats(),
-         {{9, 1, 30}, {13, 1, 30}, {19, 1, 25}},
-         {reach("armor", 30), reach("weapon", 45)}},
-        {"warrior speed from agility, strength and speed skill",
-         Build{ClassId::warr, {}, "0", 6},
-         {{5, 10, 30}, {6, 10, 30}, {20, 1, 40}},
-         {reach("speed", 45)}},
-        {"warrior hand to hand past 120 is the weapon row",
-         Build{ClassId::warr, {{5, "60"}, {6, "70"}, {8, "125"}, {19, "60"}}},
-         {{8, 125, 140}, {9, 100, 140}, {19, 60, 75}},
-         {reach("weapon", 110)}},
-        {"warrior hand to hand below 120, body control above 180",
-         Build{ClassId::warr, {{4, "60"}, {5, "90"}, {6, "90"}, {8, "60"}, {19, "140"}}},
-         {{8, 60, 70}, {19, 140, 160}, {7, 1, 20}},
-         {reach("weapon", 135)}},
-        {"warrior hardcore surcharge above the class limit",
-         Build{ClassId::warr, {{4, "100"}, {5, "100"}, {6, "100"}, {9, "110"}}},
-         {{9, 110, 126}, {6, 100, 104}},
-         {reach("Sword", 174)}},
-        {"warrior pools and gear",
-         Build{ClassId::warr, {{0, "10", "20"}}},
-         {{0, 10, 60}, {1, 10, 40}},
-         {reach("Hitpoints", 50), reach("Endurance", 25)}},
-        {"mage armor from the spells, a tie between equal spells",
-         Build{ClassId::mage, {{3, "30"}, {4, "30"}}},
-         {{22, 1, 20}, {23, 1, 20}, {24, 1, 20}},
-         {reach("armor", 8)}},
-        {"mage armor with intuition",
-         Build{ClassId::mage, {}},
-         {{4, 10, 22}, {25, 1, 25}, {26, 1, 25}},
-         {reach("armor", 7.7), reach("Lightning", 20)}},
-        {"mage speed and bless",
-         Build{ClassId::mage, {{5, "20"}, {6, "20"}}},
-         {{5, 20, 35}, {6, 20, 35}, {21, 1, 30}},
-         {reach("speed", 20)}},
-        {"mage weapon: staff against hand to hand",
-         Build{ClassId::mage, {{5, "30"}, {6, "30"}}},
-         {{7, 1, 30}, {8, 1, 30}, {11, 1, 30}},
-         {reach("weapon", 30)}},
-        {"mage maxing bless",
-         Build{ClassId::mage, {{4, "40"}}, "0", 0, true},
-         {{4, 40, 60}, {21, 1, 30}, {22, 1, 30}},
-         {reach("Heal", 50), reach("armor", 7)}},
-        {"seyan bless feeds the stats",
-         Build{ClassId::seyan, {{5, "30"}, {6, "30"}}},
-         {{21, 1, 40}, {4, 10, 30}, {9, 1, 30}},
-         {reach("Sword", 45)}},
-        {"seyan speed, bless and agility",
-         Build{ClassId::seyan, {{3, "20"}, {4, "20"}}},
-         {{21, 1, 30}, {5, 10, 30}, {20, 1, 30}},
-         {reach("speed", 30)}},
-        {"seyan weapon and armor",
-         Build{ClassId::seyan, {{4, "40"}, {5, "40"}, {6, "40"}}},
-         {{10, 1, 30}, {13, 1, 25}, {19, 1, 25}},
-         {reach("weapon", 50), reach("armor", 30)}},
-        {"seyan maximize weapon within a budget",
-         Build{ClassId::seyan, {{4, "40"}, {5, "40"}, {6, "40"}}},
-         {{9, 1, 30}, {10, 1, 30}, {19, 1, 30}},
-         {},
-         Goal{Measure::weapon, -1},
-         900000},
-        {"warrior maximize armor with a target",
-         warrior_stats(),
-         {{13, 1, 30}, {19, 1, 30}, {20, 1, 25}},
-         {reach("speed", 30)},
-         Goal{Measure::armor, -1},
-         300000},
-        {"mage maximize sword-free armor",
-         Build{ClassId::mage, {{3, "30"}, {4, "30"}}},
-         {{22, 1, 25}, {23, 1, 25}, {4, 30, 40}},
-         {},
-         Goal{Measure::armor, -1},
-         200000},
-        {"warrior maximize a skill",
-         Build{ClassId::warr, {}},
-         {{5, 10, 30}, {6, 10, 30}, {10, 1, 30}},
-         {},
-         Goal{Measure::row, 10},
-         150000},
-        {"warrior maximize weapon, hand to hand past 120",
-         Build{ClassId::warr, {{5, "60"}, {6, "70"}, {8, "118"}, {19, "60"}}},
-         {{8, 118, 135}, {9, 90, 125}, {19, 60, 70}},
-         {},
-         Goal{Measure::weapon, -1},
-         1e12},
-    };
-    return all;
-}
-
-TEST(Plan, AgreesWithEveryBuildThroughTheEngine) {
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        const Sheet source = make(c.source);
-        const Bounds bounds = reduced(source, c.free);
-        Question q;
-        q.reach = c.reach;
-        q.maximize = c.maximize;
-        q.budget = c.budget;
-        const Exhaustive ref = exhaustive_search(source, bounds, q);
-        ASSERT_TRUE(ref.found) << "the case has no answer";
-        const Answer a = solve(source, bounds, q);
-        ASSERT_EQ(a.outcome, Outcome::optimal);
-        EXPECT_EQ(a.xp, ref.xp);
-        EXPECT_EQ(a.sheet->xp, ref.xp);
-        EXPECT_EQ(bases_text(a.bases, bounds), bases_text(ref.bases, bounds));
-        if (c.maximize) {
-            EXPECT_EQ(a.value, ref.value);
-        }
-    }
-}
-
 TEST(Plan, HandWorkedAnswers) {
     const Sheet warr = new_sheet(ClassId::warr);
     Question dagger;
@@ -208,6 +50,20 @@ TEST(Plan, HandWorkedAnswers) {
     a = solve(warr, free_bounds(warr, false), met);
     ASSERT_EQ(a.outcome, Outcome::optimal);
     EXPECT_EQ(a.xp, 0);
+}
+
+// Weapon 150 needs Two-Handed at its last tens step, a base of 110 (110 + 17
+// + a quarter of Body Control 92); a search that stops the tens at 100 still
+// finds a build, dearer, through much more Body Control.
+TEST(Plan, WeaponAtTheLastTensStep) {
+    const Sheet warr = new_sheet(ClassId::warr);
+    Question q;
+    q.reach = {reach("weapon", 150)};
+    const Answer a = solve(warr, free_bounds(warr, false), q);
+    ASSERT_EQ(a.outcome, Outcome::optimal);
+    EXPECT_EQ(a.xp, 5222742);
+    EXPECT_EQ(a.sheet->rows[10].base, "110");
+    EXPECT_EQ(a.sheet->wv, "Weapon: 150");
 }
 
 TEST(Plan, UnreachableTargetsSayHowFarTheyGo) {
@@ -275,19 +131,30 @@ TEST(Plan, FromStartLowersBases) {
     EXPECT_EQ(fresh.sheet->rows[0].base, "10");
 }
 
+// Stopped at once, the build is the best found so far and the bound lies at
+// or below the least experience that the same question, given its time, proves.
 TEST(Plan, OutOfTimeGivesTheBestFoundAndABound) {
     const Sheet seyan = new_sheet(ClassId::seyan);
+    const Bounds bounds = free_bounds(seyan, false);
     Question q;
     q.reach = {reach("Sword", 120), reach("weapon", 100), reach("armor", 60), reach("speed", 80)};
+    const Answer optimum = solve(seyan, bounds, q);
+    ASSERT_EQ(optimum.outcome, Outcome::optimal);
     q.time_limit = 0;
-    const Answer a = solve(seyan, free_bounds(seyan, false), q);
-    ASSERT_TRUE(a.outcome == Outcome::not_proven || a.outcome == Outcome::no_build);
-    if (a.outcome == Outcome::not_proven) {
-        EXPECT_LE(a.lower_bound, a.xp);
-        for (const Target& t : q.reach) EXPECT_GE(goal_value(*a.sheet, t.goal), t.value);
-    } else {
-        EXPECT_FALSE(a.sheet);
-    }
+    const Answer a = solve(seyan, bounds, q);
+    ASSERT_EQ(a.outcome, Outcome::not_proven);
+    EXPECT_LE(a.lower_bound, optimum.xp);
+    EXPECT_GE(a.xp, optimum.xp);
+    EXPECT_GT(a.lower_bound, 0);
+    for (const Target& t : q.reach) EXPECT_GE(goal_value(*a.sheet, t.goal), t.value);
+    // The search runs the same way each time: stopped later, its bound is no
+    // lower and its build no dearer.
+    q.time_limit = 0.1;
+    const Answer later = solve(seyan, bounds, q);
+    ASSERT_TRUE(later.outcome == Outcome::not_proven || later.outcome == Outcome::optimal);
+    EXPECT_GE(later.lower_bound, a.lower_bound);
+    EXPECT_LE(later.lower_bound, optimum.xp);
+    EXPECT_LE(later.xp, a.xp);
 }
 
 // Out of time at once, the bound still counts what the stats must cost: in
@@ -318,7 +185,7 @@ TEST(Plan, OutOfTimeTheBoundCountsTheStats) {
         const Bounds bounds = reduced(source, r.free);
         Question q;
         q.reach = r.reach;
-        const Exhaustive ref = exhaustive_search(source, bounds, q);
+        const oracle::Oracle ref = oracle::brute_force(source, bounds, q.reach);
         ASSERT_TRUE(ref.found);
         q.time_limit = 0;
         const Answer a = solve(source, bounds, q);

@@ -2,6 +2,7 @@
 #include <rapidcheck/gtest.h>
 
 #include "convert.h"
+#include "oracle.h"
 #include "plan.h"
 #include "recalc.h"
 #include "search.h"
@@ -92,7 +93,7 @@ RC_GTEST_PROP(PlanProperty, PlannedBuildsAreMinimal, ()) {
         if (g.measure == Measure::row && (g.row >= kBonusRows || is_hidden_row(s.id(), g.row))) continue;
         q.reach.push_back({g, goal_value(there, g)});
     }
-    const Exhaustive ref = exhaustive_search(s, b, q);
+    const oracle::Oracle ref = oracle::brute_force(s, b, q.reach);
     const Answer a = solve(s, b, q);
     if (!ref.found) {
         RC_ASSERT(a.outcome != Outcome::optimal);
@@ -129,7 +130,7 @@ RC_GTEST_PROP(PlanProperty, MaximizeAgreesWithTheEngine, ()) {
     if (g.measure == Measure::row && is_hidden_row(s.id(), g.row)) g = {Measure::weapon, -1};
     q.maximize = g;
     q.budget = typed_build(s, point).xp;
-    const Exhaustive ref = exhaustive_search(s, b, q);
+    const oracle::Oracle ref = oracle::brute_force(s, b, {}, q.maximize, q.budget);
     RC_ASSERT(ref.found);
     const Answer a = solve(s, b, q);
     RC_ASSERT(a.outcome == Outcome::optimal);

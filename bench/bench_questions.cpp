@@ -1,0 +1,188 @@
+// The planner over a few hundred questions of the kind players ask, drawn from
+// a fixed seed: each class, one to four targets (the rows the class shows and
+// weapon, armor, speed) from a little above the source's value up to the most
+// the class reaches, from a fresh sheet or from a build as a file holds it
+// (gear, Hardcore, Maxing Bless, raised bases); some ask for the most of a goal
+// within a level. Reported per run: the median, the 99th percentile and the
+// slowest question, and how many were settled (proven optimal, or proven out
+// of reach). The questions that were hard before stand on their own below.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "commands.h"
+#include "plan.h"
+#include "recalc.h"
+
+namespace {
+
+using namespace quorvel;
+using namespace quorvel::plan;
+
+// Each question gets this long; one that outlasts it counts as not settled.
+constexpr double kTimeLimit = 10;
+constexpr int kQuestions = 300;
+constexpr unsigned kSeed = 20240617;
+
+struct Asked {
+    std::string text;  // as the command line would put it
+    Sheet source = new_sheet(ClassId::warr);
+    Question q;
+};
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+std::string number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// A build as a file could hold it: Hardcore and Maxing Bless ticked or not,
+// gear on a third of the rows, a few bases raised.
+Sheet file_source(ClassId id, std::mt19937& rng, std::string& text) {
+    Sheet s = new_sheet(id);
+    const auto hc = static_cast<std::int16_t>(rng() % 2);
+    const auto maxbless = static_cast<std::int16_t>(rng() % 2);
+    set_hc_state(s, hc);
+    for (int i = 0; i < kRows; ++i) {
+        if (is_hidden_row(id, i) || i == kProfession) continue;
+        if (rng() % 3 == 0) s.rows[at(i)].gear = std::to_string(static_cast<int>(rng() % 41) - 4);
+        if (rng() % 4 == 0) {
+            const int top = std::min<int>(s.cap[at(i)], i <= 6 ? 60 : 80);
+            s.rows[at(i)].base =
+                std::to_string(s.start[at(i)] + static_cast<int>(rng() % at(top - s.start[at(i)] + 1)));
+        }
+    }
+    calculate_Click(s);
+    set_maxbless_state(s, maxbless);
+    text = std::string(s.rules().tag) + ".txt(hc " + std::to_string(hc) + ", maxbless " + std::to_string(maxbless) +
+           ", gear)";
+    return s;
+}
+
+std::vector<Goal> goals_of(ClassId id) {
+    std::vector<Goal> g = {{Measure::weapon, -1}, {Measure::armor, -1}, {Measure::speed, -1}};
+    for (int i = 0; i < kBonusRows; ++i)
+        if (!is_hidden_row(id, i)) g.push_back({Measure::row, i});
+    return g;
+}
+
+std::vector<Asked> questions() {
+    std::mt19937 rng(kSeed);
+    std::vector<Asked> out;
+    const ClassId classes[] = {ClassId::warr, ClassId::mage, ClassId::seyan};
+    while (static_cast<int>(out.size()) < kQuestions) {
+        const ClassId id = classes[rng() % 3];
+        Asked a;
+        const bool from_file = rng() % 3 == 0;
+        a.text = from_file ? "" : std::string(class_rules(id).tag);
+        a.source = from_file ? file_source(id, rng, a.text) : new_sheet(id);
+        const Bounds bounds = free_bounds(a.source, false);
+        const Sheet top = typed_build(a.source, bounds.hi);
+        std::vector<Goal> pool = goals_of(id);
+        std::shuffle(pool.begin(), pool.end(), rng);
+        const bool maximize = rng() % 8 == 0;
+        const int targets = maximize ? static_cast<int>(rng() % 3) : 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < targets; ++k) {
+            const Goal g = pool[at(k)];
+            const double from = goal_value(a.source, g), to = goal_value(top, g);
+            if (to <= from) continue;
+            // Mostly low and middling values, a few near the most.
+            const double u = std::pow(std::uniform_real_distribution<double>(0, 1)(rng), 1.5);
+            const Target t{g, std::ceil(from + u * (to - from))};
+            a.q.reach.push_back(t);
+            a.text += " --reach \"" + goal_name(g) + "=" + number(t.value) + "\"";
+        }
+        if (maximize) {
+            const double level = 20 + static_cast<double>(rng() % 100);
+            a.q.maximize = pool[at(targets)];
+            a.q.budget = budget_for_level(level);
+            a.text += " --maximize \"" + goal_name(*a.q.maximize) + "\" --level " + number(level);
+        } else if (a.q.reach.empty()) {
+            continue;
+        }
+        a.q.time_limit = kTimeLimit;
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+bool settled(Outcome o) { return o != Outcome::not_proven && o != Outcome::no_build; }
+
+double seconds_of(const Asked& a, Outcome& outcome) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const Answer ans = solve(a.source, free_bounds(a.source, false), a.q);
+    outcome = ans.outcome;
+    benchmark::DoNotOptimize(ans.xp);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double quantile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const auto k = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1;
+    return v[std::min(k, v.size() - 1)];
+}
+
+// Every question once per iteration; the counters are in milliseconds.
+void BM_Questions(benchmark::State& state) {
+    static const std::vector<Asked> all = questions();
+    for (auto _ : state) {
+        std::vector<double> times;
+        int proven = 0;
+        std::size_t slowest = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            Outcome o{};
+            times.push_back(seconds_of(all[i], o));
+            if (settled(o)) ++proven;
+            if (times[i] > times[slowest]) slowest = i;
+            if (times[i] > 1 || !settled(o))
+                std::cerr << "slow: " << times[i] << " s" << (settled(o) ? "" : ", not settled") << ": plan "
+                          << all[i].text << "\n";
+        }
+        state.counters["median_ms"] = 1000 * quantile(times, 0.5);
+        state.counters["p99_ms"] = 1000 * quantile(times, 0.99);
+        state.counters["slowest_ms"] = 1000 * times[slowest];
+        state.counters["settled"] = proven;
+        state.counters["questions"] = static_cast<double>(all.size());
+        state.SetLabel("slowest: plan " + all[slowest].text);
+    }
+}
+BENCHMARK(BM_Questions)->Unit(benchmark::kSecond)->Iterations(1);
+
+Target reach(const char* name, double value) { return {*goal_from_name(name), value}; }
+
+// A named question from a fresh sheet, given 30 s as the command gives it.
+void named(benchmark::State& state, ClassId id, std::vector<Target> targets) {
+    const Sheet s = new_sheet(id);
+    const Bounds b = free_bounds(s, false);
+    Question q;
+    q.reach = std::move(targets);
+    bool proven = true;
+    for (auto _ : state) {
+        const Answer a = solve(s, b, q);
+        proven = proven && a.outcome == Outcome::optimal;
+        benchmark::DoNotOptimize(a.xp);
+    }
+    state.counters["proven"] = proven ? 1 : 0;
+}
+
+void BM_SeyanWeapon300(benchmark::State& state) { named(state, ClassId::seyan, {reach("weapon", 300)}); }
+BENCHMARK(BM_SeyanWeapon300)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SeyanSpeed300(benchmark::State& state) { named(state, ClassId::seyan, {reach("speed", 300)}); }
+BENCHMARK(BM_SeyanSpeed300)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SeyanBartering202Weapon309(benchmark::State& state) {
+    named(state, ClassId::seyan, {reach("Bartering", 202), reach("weapon", 309)});
+}
+BENCHMARK(BM_SeyanBartering202Weapon309)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+BENCHMARK_MAIN();

@@ -1,0 +1,263 @@
+// The rows that follow a choice of the enumerated ones: each target row at
+// the least base that reaches it, the Speed Skill for the speed, the seven
+// spells for a Mage's armor, and the weapon rows with Body Control and Armor
+// Skill for the weapon and armor values; memoised on what they read.
+
+#include "tree.h"
+
+namespace quorvel::plan::detail {
+
+double Search::spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out) const {
+    // Least sum of the seven spells' final values that gives the armor.
+    const double need_sum =
+        static_cast<double>(least(0, 1 << 20, [&](int s) { return Arith::spell_armor(s) >= g_.armor; }));
+    // Bless is held when it is one of the enumerated rows; the table of the
+    // others then serves every Bless value.
+    const int first = b21 >= 0 ? 1 : 0;
+    std::array<int, 7> lo{}, hi{};
+    std::array<double, 7> p{};
+    double free_sum = 0, fixed_sum = 0;
+    Key key{};
+    for (int j = 0; j < 7; ++j) {
+        const int row = 21 + j;
+        p[at(j)] = Arith::part(t, row);
+        if (j < first) {
+            fixed_sum += int_part(ar_.final_of(row, b21, p[at(j)]));
+            continue;
+        }
+        lo[at(j)] = floor[at(row)];
+        hi[at(j)] = m_.hi(row);
+        free_sum += int_part(ar_.final_of(row, lo[at(j)], p[at(j)]));
+        key.v[key.n++] = static_cast<std::int64_t>(p[at(j)]);
+        key.v[key.n++] = lo[at(j)];
+        key.v[key.n++] = hi[at(j)];
+    }
+    const int e_need = static_cast<int>(std::max(0.0, need_sum - free_sum - fixed_sum));
+    if (e_need == 0) return 0;
+    SpellTable& tab = spell_tables_[key];
+    if (tab.width == 0 || static_cast<std::size_t>(e_need) >= tab.width) {
+        // Options of each spell: (extra final value, extra cost), bases ascending.
+        const int cap = std::max(e_need, static_cast<int>(std::max(0.0, need_sum - free_sum)));
+        tab = SpellTable{};
+        tab.width = static_cast<std::size_t>(cap) + 1;
+        for (int j = first; j < 7; ++j) {
+            const int row = 21 + j;
+            const double base_f = int_part(ar_.final_of(row, lo[at(j)], p[at(j)]));
+            const double base_c = m_.c(row, lo[at(j)]);
+            for (int b = lo[at(j)]; b <= hi[at(j)]; ++b) {
+                const int ext = static_cast<int>(int_part(ar_.final_of(row, b, p[at(j)])) - base_f);
+                tab.opts[at(j)].push_back({b, ext, m_.c(row, b) - base_c});
+                if (ext >= cap) break;
+            }
+        }
+        tab.d.assign(8 * tab.width, kInf);
+        tab.d[7 * tab.width] = 0;
+        for (int j = 6; j >= first; --j) {
+            for (int e = 0; e <= cap; ++e) {
+                double best = kInf;
+                for (const SpellTable::Opt& o : tab.opts[at(j)]) {
+                    if (o.c > best) break;
+                    const double v = o.c + tab.at(j + 1, std::max(0, e - o.ext));
+                    if (v < best) best = v;
+                }
+                tab.at(j, e) = best;
+            }
+        }
+    }
+    const double total = tab.at(first, e_need);
+    if (total == kInf) return kInf;
+    int e = e_need;
+    for (int j = first; j < 7; ++j) {
+        for (const SpellTable::Opt& o : tab.opts[at(j)]) {
+            const int rest = std::max(0, e - o.ext);
+            if (o.c + tab.at(j + 1, rest) == tab.at(j, e)) {
+                out[at(21 + j)] = o.b;
+                floor[at(21 + j)] = o.b;
+                e = rest;
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const {
+    const double p19 = Arith::part(t, kBodyControl);
+    const bool armor = g_.armor != kNone && !m_.mage_armor;
+    const int f13 = floor[13], f19 = floor[kBodyControl];
+    const auto f19_at = [&](int b) { return ar_.final_of(kBodyControl, b, p19); };
+
+    // Body Control from `from` on, with the Armor Skill base the armor then needs.
+    struct Pick {
+        double cost = kInf;
+        int b13 = 0, b19 = 0;
+    };
+    const auto armor_pick = [&](int from) {
+        Pick best;
+        for (int b19 = std::max(from, f19); b19 <= m_.hi(kBodyControl); ++b19) {
+            if (m_.c(kBodyControl, b19) + m_.c(13, f13) > best.cost) break;
+            int b13 = f13;
+            if (armor) {
+                const double bc = f19_at(b19);
+                b13 = least(f13, m_.hi(13), [&](int v) { return Arith::armor_of(v, bc) >= g_.armor; });
+                if (b13 > m_.hi(13)) continue;
+            }
+            const double c = m_.c(kBodyControl, b19) + m_.c(13, b13);
+            if (c < best.cost || (c == best.cost && b13 < best.b13)) best = {c, b13, b19};
+            if (!armor) break;
+        }
+        return best;
+    };
+
+    std::array<double, 12> fin{};
+    double floors_cost = 0;
+    for (int j = 7; j <= 11; ++j) {
+        fin[at(j)] = ar_.final_of(j, floor[at(j)], Arith::part(t, j));
+        floors_cost += m_.c(j, floor[at(j)]);
+    }
+    if (g_.weapon == kNone) {
+        const Pick p = armor_pick(f19);
+        if (p.cost == kInf) return kInf;
+        out[13] = p.b13;
+        out[kBodyControl] = p.b19;
+        for (int j = 7; j <= 11; ++j) out[at(j)] = floor[at(j)];
+        return floors_cost + p.cost;
+    }
+
+    double best = kInf;
+    std::array<int, 12> best_group{};  // bases of 7..11, then 13 at [0], 19 at [1]
+    const auto group_less = [](const std::array<int, 12>& a, const std::array<int, 12>& b) {
+        for (int j = 7; j <= 11; ++j)
+            if (a[at(j)] != b[at(j)]) return a[at(j)] < b[at(j)];
+        if (a[0] != b[0]) return a[0] < b[0];
+        return a[1] < b[1];
+    };
+    for (int w = 7; w <= 11; ++w) {
+        const double pw = Arith::part(t, w);
+        // The least base with which the weapon row beats the others (a lower
+        // row index wins a tie).
+        int bmin = floor[at(w)];
+        for (int j = 7; j <= 11 && bmin <= m_.hi(w); ++j) {
+            if (j == w) continue;
+            const auto beats = [&](int v, double p_w, double p_j) {
+                const double fw = ar_.final_of(w, v, p_w), fj = ar_.final_of(j, floor[at(j)], p_j);
+                return j < w ? fw > fj : fw >= fj;
+            };
+            if (!low) {
+                bmin = std::max(bmin,
+                                least(floor[at(w)], m_.hi(w), [&](int v) { return beats(v, pw, Arith::part(t, j)); }));
+                continue;
+            }
+            // A bound over every completion between the cheapest and `t`. With
+            // the same stats, the row above the other gains on it as the stat
+            // part grows (the other meets its limit first), the row below loses:
+            // test those at the top and the bottom. With other stats, the other
+            // row at its least against the weapon row at its most.
+            const Triple& tw = triple(w);
+            const Triple& tj = triple(j);
+            int need;
+            if (tw.a == tj.a && tw.b == tj.b && tw.c == tj.c) {
+                const double plo = Arith::part(*low, w);
+                const int split = std::max(floor[at(w)], floor[at(j)]);
+                need = least(floor[at(w)], split - 1, [&](int v) { return beats(v, plo, plo); });
+                if (need > split - 1) need = least(split, m_.hi(w), [&](int v) { return beats(v, pw, pw); });
+            } else {
+                const double pj = Arith::part(*low, j);
+                need = least(floor[at(w)], m_.hi(w), [&](int v) { return beats(v, pw, pj); });
+            }
+            bmin = std::max(bmin, need);
+        }
+        if (bmin > m_.hi(w)) continue;
+        std::vector<int> candidates{bmin};
+        for (int x = 10 * (bmin / 10 + 1); x <= 110 && x <= m_.hi(w); x += 10) candidates.push_back(x);
+        const double others = floors_cost - m_.c(w, floor[at(w)]);
+        for (int bw : candidates) {
+            const double b8 = w == kHandToHand ? bw : floor[kHandToHand];
+            const int from = least(f19, m_.hi(kBodyControl),
+                                   [&](int v) { return ar_.weapon_of(w, bw, b8, f19_at(v)) >= g_.weapon; });
+            if (from > m_.hi(kBodyControl)) continue;
+            const double head = others + m_.c(w, bw);
+            if (head + m_.c(kBodyControl, from) + m_.c(13, f13) > best) continue;
+            const Pick p = armor_pick(from);
+            if (p.cost == kInf) continue;
+            const double c = head + p.cost;
+            std::array<int, 12> group{};
+            for (int j = 7; j <= 11; ++j) group[at(j)] = floor[at(j)];
+            group[at(w)] = bw;
+            group[0] = p.b13;
+            group[1] = p.b19;
+            if (c < best || (c == best && group_less(group, best_group))) {
+                best = c;
+                best_group = group;
+            }
+        }
+    }
+    if (best == kInf) return kInf;
+    for (int j = 7; j <= 11; ++j) out[at(j)] = best_group[at(j)];
+    out[13] = best_group[0];
+    out[kBodyControl] = best_group[1];
+    return best;
+}
+
+Inner Search::inner(const Totals& t, int b21, const Totals* low) const {
+    Inner r;
+    for (int k = kWis; k <= kStr; ++k)
+        if (t.t[at(k)] < g_.own[at(k)]) return r;
+    const double sbase = ar_.speed_base(t);
+    if (g_.speed != kNone && !m_.speed_skill && sbase < g_.speed) return r;
+
+    std::array<int, kRows> floor{};
+    Bases& out = r.bases;
+    for (int i = 0; i < kRows; ++i) {
+        if (is_outer(i)) continue;
+        floor[at(i)] = m_.lo(i);
+        if (i >= kBonusRows || (i >= kWis && i <= kStr) || g_.own[at(i)] == kNone) continue;
+        const double p = i >= 7 ? Arith::part(t, i) : 0;
+        floor[at(i)] = least(m_.lo(i), m_.hi(i), [&](int v) { return ar_.final_of(i, v, p) >= g_.own[at(i)]; });
+        if (floor[at(i)] > m_.hi(i)) return r;
+    }
+    if (b21_outer_ && g_.own[21] != kNone && ar_.final_of(21, b21, Arith::part(t, 21)) < g_.own[21]) return r;
+    if (g_.speed != kNone && m_.speed_skill) {
+        const double p = Arith::part(t, kSpeedSkill);
+        floor[kSpeedSkill] = least(floor[kSpeedSkill], m_.hi(kSpeedSkill), [&](int v) {
+            return ar_.speed(sbase, ar_.final_of(kSpeedSkill, v, p)) >= g_.speed;
+        });
+        if (floor[kSpeedSkill] > m_.hi(kSpeedSkill)) return r;
+    }
+    for (int i = 0; i < kRows; ++i) out[at(i)] = floor[at(i)];
+    if (g_.armor != kNone && m_.mage_armor) {
+        if (spells(t, b21_outer_ ? b21 : -1, floor, out) == kInf) return r;
+    }
+    if (weapon_group(t, floor, low, out) == kInf) return r;
+    double cost = 0;
+    for (int i = 0; i < kRows; ++i)
+        if (!is_outer(i)) cost += m_.c(i, out[at(i)]);
+    r.ok = true;
+    r.cost = cost;
+    return r;
+}
+
+// The inner cost for the current outer bases, memoised on everything it reads.
+double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out) {
+    const Totals t = ar_.totals(s, b21);
+    const Totals low = exact ? t : ar_.totals(s_, b21_);
+    Key key{};
+    const auto put = [&key](double v) {
+        if (key.n < key.v.size()) key.v[key.n++] = static_cast<std::int64_t>(v);
+    };
+    for (int i = 7; i < kBonusRows; ++i)
+        if (involved(i)) put(Arith::part(t, i));
+    for (int k = kWis; k <= kStr; ++k)
+        if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
+    if (g_.speed != kNone) put(ar_.speed_base(t));
+    if (b21_outer_ && involved(21)) put(ar_.final_of(21, b21, Arith::part(t, 21)));
+    if (!exact && g_.weapon != kNone)
+        for (int j = 7; j <= 11; ++j) put(Arith::part(low, j));
+    auto& memo = exact ? memo_exact_ : memo_relaxed_;
+    auto it = memo.find(key);
+    if (it == memo.end()) it = memo.emplace(std::move(key), inner(t, b21, exact ? nullptr : &low)).first;
+    if (out) *out = it->second;
+    return it->second.ok ? it->second.cost : kInf;
+}
+
+}  // namespace quorvel::plan::detail

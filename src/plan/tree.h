@@ -1,0 +1,131 @@
+#pragma once
+// The branch and bound's state, shared by the files that make it up: the
+// search over the enumerated rows (search.cpp), the rows that follow each
+// choice of them (targets.cpp) and the bounds that cut it (bounds.cpp).
+
+#include <unordered_map>
+#include <vector>
+
+#include "model.h"
+
+namespace quorvel::plan::detail {
+
+// What the rows other than the enumerated ones cost, and their bases, for
+// given stat totals: exact, or relaxed (the weapon row need not be the one
+// that wins) as a lower bound that never rises as the totals rise.
+struct Inner {
+    bool ok = false;
+    double cost = kInf;
+    Bases bases{};
+};
+
+// Everything an inner cost reads of the stat totals.
+struct Key {
+    std::array<std::int64_t, 48> v{};  // at most 28 stat parts and a few more
+    std::size_t n = 0;
+    bool operator==(const Key& o) const {
+        return n == o.n && std::equal(v.begin(), v.begin() + static_cast<long>(n), o.v.begin());
+    }
+};
+struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+        std::uint64_t h = 1469598103934665603ull;
+        for (std::size_t i = 0; i < k.n; ++i) h = (h ^ static_cast<std::uint64_t>(k.v[i])) * 1099511628211ull;
+        return static_cast<std::size_t>(h);
+    }
+};
+
+class Search {
+public:
+    Search(const Model& m, const Goals& g, const Limits& l) : m_(m), g_(g), l_(l), ar_(m) {
+        b21_outer_ = m_.bless == Model::Bless::from_row;
+        plan_outer();
+    }
+
+    Found run();
+
+private:
+    bool is_outer(int row) const { return (row >= kWis && row <= kStr) || (row == 21 && b21_outer_); }
+    void plan_outer();
+    bool involved(int row) const { return involved_[at(row)]; }
+    // `low` is null for the exact cost; else the totals of the cheapest
+    // completion, for a bound over every completion up to `t`.
+    Inner inner(const Totals& t, int b21, const Totals* low) const;
+    double extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out);
+    void descend(std::size_t depth, double fixed, double inner_lb);
+    void leaf(double fixed);
+    void warm_start(double fixed);
+    void polish(double fixed, std::chrono::steady_clock::time_point until);
+    double scanned(std::size_t depth, double spare);
+    bool scan_now(std::size_t depth);
+    void scan_done(std::size_t depth, bool cut);
+    struct Credit {
+        int credit = 64;
+        long skipped = 0;
+    };
+    std::vector<Credit> scan_credit_;
+
+    double stat_need(std::size_t from);
+    bool stat_need_used_ = false;
+    std::unordered_map<Key, double, KeyHash> stat_needs_;
+    double root_need() const;
+    double inner_lo_ = 0;                                    // every row the inner part chooses, at its least
+    double root_need_ = 0;                                   // root_need, where it was worked out
+    std::size_t head_need_ = 0;                              // the depth of the first of Agility and Strength
+    std::size_t bless_only_ = static_cast<std::size_t>(-1);  // the depth of Wisdom where only the bless reads it
+    void tick();
+    double spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out) const;
+    double weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const;
+
+    const Model& m_;
+    const Goals& g_;
+    const Limits& l_;
+    Arith ar_;
+    bool b21_outer_ = false;
+    std::array<bool, kRows> involved_{};
+    std::vector<int> outer_;  // enumerated, in this order
+    std::array<int, 7> s_{};  // current stat bases
+    int b21_ = 0;
+    std::vector<double> rest_lo_;  // cost of the outer rows from depth on, at lo
+    double incumbent_ = kInf;
+    Bases best_{};
+    bool found_ = false;
+    bool stopped_ = false;
+    double stop_bound_ = 0;
+    std::vector<double> path_bounds_;
+    // Per depth of the current path, a bound of the builds there not searched
+    // yet: the current base of that row and every higher one.
+    std::vector<double> open_;
+    double open_bound();
+    double reported_ = 0;
+    long nodes_ = 0;
+    std::chrono::steady_clock::time_point next_progress_;
+    std::unordered_map<Key, Inner, KeyHash> memo_exact_, memo_relaxed_;
+    // The spells' least cost for each extra sum, by what the spells read.
+    struct SpellTable {
+        struct Opt {
+            int b;
+            int ext;
+            double c;
+        };
+        std::array<std::vector<Opt>, 7> opts;
+        std::vector<double> d;  // d[j * width + e]: spells j..27 giving e more
+        std::size_t width = 0;
+        double& at(int j, int e) { return d[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(e)]; }
+    };
+    mutable std::unordered_map<Key, SpellTable, KeyHash> spell_tables_;
+    // Bless, Wisdom and Intuition come first; what the later rows see of them
+    // is the bless bonus and, where a target reads them, the two totals. Of
+    // first parts that look the same to the rest, only the cheapest counts.
+    std::size_t head_size_ = 0;
+    struct Head {
+        double cost;
+        std::array<int, 3> bases;  // Wisdom, Intuition, Bless: the tie rule's order
+    };
+    std::unordered_map<Key, Head, KeyHash> heads_;
+    // Whether a cheaper head with the same effect on the later rows was kept;
+    // with `keep`, this one is kept where it is the cheapest so far.
+    bool dominated_head(double fixed, bool keep);
+};
+
+}  // namespace quorvel::plan::detail

@@ -1,0 +1,89 @@
+#include "oracle.h"
+
+#include <algorithm>
+#include <string>
+
+#include "convert.h"
+#include "recalc.h"
+
+namespace quorvel::plan::oracle {
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+double after_prefix(const std::string& caption) {
+    const auto colon = caption.find(": ");
+    return to_number(caption.substr(colon + 2)).value();
+}
+
+// Every build of the bounds in turn, the last row counting fastest.
+template <class F>
+void each_build(const Bounds& b, F&& f) {
+    Bases cur = b.lo;
+    for (;;) {
+        f(cur);
+        int i = kRows - 1;
+        while (i >= 0 && cur[at(i)] == b.hi[at(i)]) {
+            cur[at(i)] = b.lo[at(i)];
+            --i;
+        }
+        if (i < 0) return;
+        ++cur[at(i)];
+    }
+}
+
+}  // namespace
+
+Shown show(const Sheet& source, const Bases& bases) {
+    Sheet s = source;
+    for (int i = 0; i < kRows; ++i) s.rows[at(i)].base = std::to_string(bases[at(i)]);
+    calculate_Click(s);
+    Shown out;
+    out.xp = s.xp;
+    for (int i = 0; i < kBonusRows; ++i) out.final[at(i)] = to_number(s.rows[at(i)].mods).value();
+    out.weapon = after_prefix(s.wv);
+    out.armor = after_prefix(s.arm);
+    out.speed = after_prefix(s.spd);
+    return out;
+}
+
+double value_of(const Shown& s, const Goal& g) {
+    switch (g.measure) {
+        case Measure::row: return s.final[at(g.row)];
+        case Measure::weapon: return s.weapon;
+        case Measure::armor: return s.armor;
+        case Measure::speed: return s.speed;
+    }
+    return 0;
+}
+
+bool meets(const Shown& s, const std::vector<Target>& reach) {
+    return std::all_of(reach.begin(), reach.end(), [&](const Target& t) { return value_of(s, t.goal) >= t.value; });
+}
+
+bool earlier(const Bases& a, const Bases& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+Oracle brute_force(const Sheet& source, const Bounds& bounds, const std::vector<Target>& reach,
+                   std::optional<Goal> maximize, double budget) {
+    Oracle o;
+    o.most.assign(reach.size(), -1e300);
+    each_build(bounds, [&](const Bases& b) {
+        const Shown s = show(source, b);
+        for (std::size_t k = 0; k < reach.size(); ++k) o.most[k] = std::max(o.most[k], value_of(s, reach[k].goal));
+        if (!meets(s, reach)) return;
+        if (maximize) {
+            if (budget >= 0 && s.xp > budget) return;
+            const double v = value_of(s, *maximize);
+            const bool better =
+                !o.found || v > o.value || (v == o.value && (s.xp < o.xp || (s.xp == o.xp && earlier(b, o.bases))));
+            if (better) o = {true, b, s.xp, v, o.most};
+        } else if (!o.found || s.xp < o.xp || (s.xp == o.xp && earlier(b, o.bases))) {
+            o = {true, b, s.xp, 0, o.most};
+        }
+    });
+    return o;
+}
+
+}  // namespace quorvel::plan::oracle
