@@ -98,9 +98,7 @@ Json bless_json(const explain::BlessTerms& b) {
     return j;
 }
 
-Json shown_value_json(const std::string& caption) {
-    return json_number(to_number(caption.substr(caption.find(": ") + 2)).value_or(0.0));
-}
+Json shown_value_json(const std::string& caption) { return json_number(caption_number(caption)); }
 
 Json summary_json(const Explanation& e, explain::Summary s) {
     switch (s) {

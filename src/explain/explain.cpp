@@ -1,7 +1,6 @@
 #include "explain.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "convert.h"
 #include "derived.h"
@@ -178,12 +177,6 @@ void find_waste(const Sheet& s, Explanation& e) {
         if (i < kBonusRows && r.gear.wasted > 0) e.waste.gear.push_back({i, r.gear});
         if (r.limit && r.limit->lost > 0) e.waste.limits.push_back({i, r.base, *r.limit});
     }
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
 }
 
 }  // namespace

@@ -8,14 +8,6 @@ namespace {
 
 std::string t(double v) { return to_text(v); }
 
-const char* state_word(std::int16_t state) {
-    switch (state) {
-        case 0: return "no";
-        case 1: return "yes";
-        default: return "greyed";
-    }
-}
-
 std::string caption(int row) { return std::string(row_caption(row)); }
 
 std::string class_caption(const Explanation& e) { return std::string(class_rules(e.id).caption); }

@@ -20,22 +20,11 @@ using detail::kNone;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 std::string trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
     return std::string(s.substr(b, e - b));
-}
-
-double caption_number(const std::string& caption) {
-    const auto colon = caption.find(": ");
-    return to_number(colon == std::string::npos ? caption : caption.substr(colon + 2)).value_or(0.0);
 }
 
 class Silent : public Prompter {
