@@ -4,51 +4,10 @@
 #include <cassert>
 
 #include "convert.h"
+#include "value_rules.h"
 
 namespace quorvel {
 namespace {
-
-// The three stat rows whose totals make up a skill's stat part (rows 7..34).
-struct SkillStats {
-    int a, b, c;
-};
-
-constexpr SkillStats kInAgStr{kIntuition, kAgility, kStrength};
-constexpr SkillStats kAgStrStr{kAgility, kStrength, kStrength};
-constexpr SkillStats kWisIntInt{kWisdom, kIntuition, kIntuition};
-
-constexpr std::array<SkillStats, kBonusRows - 7> kSkillStats{{
-    kInAgStr,                            // 7 Dagger
-    kAgStrStr,                           // 8 Hand to Hand
-    kInAgStr,                            // 9 Sword
-    kAgStrStr,                           // 10 Two-Handed
-    kAgStrStr,                           // 11 Staff
-    {kIntuition, kStrength, kStrength},  // 12 Rage
-    {kAgility, kAgility, kStrength},     // 13 Armor Skill
-    kInAgStr,                            // 14 Attack
-    kInAgStr,                            // 15 Parry
-    kInAgStr,                            // 16 Warcry
-    kInAgStr,                            // 17 Tactics
-    kInAgStr,                            // 18 Surround Hit
-    kInAgStr,                            // 19 Body Control
-    kInAgStr,                            // 20 Speed Skill
-    kWisIntInt,                          // 21 Bless
-    kWisIntInt,                          // 22 Heal
-    kWisIntInt,                          // 23 Freeze
-    kWisIntInt,                          // 24 Magic Shield
-    kWisIntInt,                          // 25 Lightning
-    kWisIntInt,                          // 26 Fire
-    kWisIntInt,                          // 27 Pulse
-    {kWisdom, kIntuition, kStrength},    // 28 Duration
-    kWisIntInt,                          // 29 Bartering
-    kWisIntInt,                          // 30 Perception
-    {kIntuition, kAgility, kAgility},    // 31 Stealth
-    {kStrength, kStrength, kStrength},   // 32 Regenerate
-    {kWisdom, kWisdom, kWisdom},         // 33 Meditate
-    {kWisdom, kIntuition, kStrength},    // 34 Immunity
-}};
-
-SkillStats skill_stats(int row) { return kSkillStats.at(static_cast<std::size_t>(row - 7)); }
 
 // A text read here has already been made readable: the base texts at the start
 // of get_mods, the gear texts by the gear pass, the captions by get_mods itself.
@@ -66,13 +25,6 @@ double gear(const Sheet& s, int i) { return number(s.rows[static_cast<std::size_
 double final_value(const Sheet& s, int i) { return number(s.rows[static_cast<std::size_t>(i)].mods); }
 std::int16_t& bonus(Sheet& s, int i) { return s.bonus[static_cast<std::size_t>(i)]; }
 void set_colour(Sheet& s, int i, TextColor c) { s.rows[static_cast<std::size_t>(i)].gear_color = c; }
-
-// The limit of a skill row, and of the own Bless value: base + 15 below 8,
-// three times the base from 8 on.
-double skill_limit(double b, double value) {
-    if (b < 8) return value > b + 15 ? b + 15 : value;
-    return value > 3 * b ? 3 * b : value;
-}
 
 struct Stats {
     std::array<double, 7> subtotal{};
@@ -118,7 +70,7 @@ void bless_value(Sheet& s, const Stats& st) {
     double v = b21 + int_part((st.subtotal[kWisdom] + st.subtotal[kIntuition] + st.subtotal[kIntuition] +
                                bonus(s, kWisdom) + bonus(s, kIntuition) + bonus(s, kIntuition)) /
                               5);
-    v = skill_limit(b21, v);
+    v = skill_limited(b21, v);
     v += bonus(s, kBlessRow);
     // Kept to what a caption can show, so an absurd gear(35) cannot leave an
     // infinite bless value behind for the next run.
@@ -147,17 +99,15 @@ void final_values(Sheet& s, const Stats& st) {
     for (int i = 0; i <= 2; ++i) mods_text(s, i) = to_text(base(s, i) + bonus(s, i));
     for (int k = kWisdom; k <= kStrength; ++k) mods_text(s, k) = to_text(st.total[static_cast<std::size_t>(k)]);
     for (int i = 7; i < kBonusRows; ++i) {
-        const SkillStats t = skill_stats(i);
-        const double part =
-            int_part((st.total[static_cast<std::size_t>(t.a)] + st.total[static_cast<std::size_t>(t.b)] +
-                      st.total[static_cast<std::size_t>(t.c)]) /
-                     5);
+        const SkillStats& t = skill_stats(i);
+        const double part = stat_part(st.total[static_cast<std::size_t>(t.a)], st.total[static_cast<std::size_t>(t.b)],
+                                      st.total[static_cast<std::size_t>(t.c)]);
         mods_text(s, i) = to_text(base(s, i) + part);
     }
     for (int i = 7; i < kBonusRows; ++i) {
         const double b = base(s, i);
         const double m = final_value(s, i);
-        const double limited = skill_limit(b, m);
+        const double limited = skill_limited(b, m);
         if (limited != m) mods_text(s, i) = to_text(limited);
         mods_text(s, i) = to_text(final_value(s, i) + bonus(s, i));
     }
@@ -217,11 +167,6 @@ double armor_value(const Sheet& s) {
 }
 
 }  // namespace
-
-std::array<int, 3> skill_stat_rows(int row) {
-    const SkillStats t = skill_stats(row);
-    return {t.a, t.b, t.c};
-}
 
 void get_mods(Sheet& s) {
     // Maxing Bless runs this without the recalculation's repair, so a base box

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "convert.h"
-#include "derived.h"
 #include "experience.h"
+#include "value_rules.h"
 
 namespace quorvel::explain {
 namespace {
@@ -34,8 +34,8 @@ GearTerms gear_terms(double gear, double factor, double base) {
 
 LimitTerms limit_terms(double base, double before) {
     LimitTerms l;
-    l.below_8 = base < 8;
-    l.value = l.below_8 ? base + 15 : 3 * base;
+    l.below_8 = base < kFlatLimitBelow;
+    l.value = skill_limit(base);
     l.before = before;
     l.lost = before > l.value ? before - l.value : 0;
     return l;
@@ -253,9 +253,10 @@ Explanation explain(const Sheet& s) {
             r.value = r.base + r.bonus;
         } else {
             StatPartTerms p;
-            p.stats = skill_stat_rows(i);
+            const SkillStats& t = skill_stats(i);
+            p.stats = {t.a, t.b, t.c};
             for (std::size_t n = 0; n < 3; ++n) p.totals[n] = total[static_cast<std::size_t>(p.stats[n])];
-            p.part = int_part((p.totals[0] + p.totals[1] + p.totals[2]) / 5);
+            p.part = stat_part(p.totals[0], p.totals[1], p.totals[2]);
             r.stat_part = p;
             r.limit = limit_terms(r.base, through_caption(r.base + p.part));
             r.value = through_caption(limited(*r.limit)) + r.bonus;

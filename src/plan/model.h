@@ -9,51 +9,16 @@
 
 #include "convert.h"
 #include "search.h"
+#include "value_rules.h"
 
 namespace quorvel::plan::detail {
 
 inline constexpr int kWis = 3, kInt = 4, kAgi = 5, kStr = 6;
 inline constexpr int kHandToHand = 8, kBodyControl = 19, kSpeedSkill = 20;
 
-struct Triple {
-    int a, b, c;
-};
-inline constexpr Triple kIAS{kInt, kAgi, kStr}, kASS{kAgi, kStr, kStr}, kWII{kWis, kInt, kInt};
-// The stats of each skill row 7..34, in the order the derived values add them.
-inline constexpr std::array<Triple, 28> kTriples{{kIAS,
-                                                  kASS,
-                                                  kIAS,
-                                                  kASS,
-                                                  kASS,
-                                                  {kInt, kStr, kStr},
-                                                  {kAgi, kAgi, kStr},
-                                                  kIAS,
-                                                  kIAS,
-                                                  kIAS,
-                                                  kIAS,
-                                                  kIAS,
-                                                  kIAS,
-                                                  kIAS,
-                                                  kWII,
-                                                  kWII,
-                                                  kWII,
-                                                  kWII,
-                                                  kWII,
-                                                  kWII,
-                                                  kWII,
-                                                  {kWis, kInt, kStr},
-                                                  kWII,
-                                                  kWII,
-                                                  {kInt, kAgi, kAgi},
-                                                  {kStr, kStr, kStr},
-                                                  {kWis, kWis, kWis},
-                                                  {kWis, kInt, kStr}}};
-inline const Triple& triple(int row) { return kTriples[static_cast<std::size_t>(row - 7)]; }
-
-inline double limited(double b, double v) {
-    if (b < 8) return v > b + 15 ? b + 15 : v;
-    return v > 3 * b ? 3 * b : v;
-}
+// The engine's own table, under the planner's name.
+using Triple = SkillStats;
+inline const Triple& triple(int row) { return skill_stats(row); }
 
 inline std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -80,7 +45,7 @@ public:
         if (m_.bless == Model::Bless::none) return 0;
         const double w = s[kWis] + m_.g35, i = s[kInt] + m_.g35;
         double v = b21 + int_part((w + i + i + bonus(kWis, s[kWis]) + bonus(kInt, s[kInt]) + bonus(kInt, s[kInt])) / 5);
-        v = limited(b21, v);
+        v = skill_limited(b21, v);
         v += bonus(21, b21);
         // Whole and small unless gear(35) is absurd: then as a caption holds it.
         return std::fabs(v) < 1e15 ? v : shown_value(v);
@@ -126,12 +91,12 @@ public:
 
     static double part(const Totals& t, int row) {
         const Triple& tr = triple(row);
-        return int_part((t.t[at(tr.a)] + t.t[at(tr.b)] + t.t[at(tr.c)]) / 5);
+        return stat_part(t.t[at(tr.a)], t.t[at(tr.b)], t.t[at(tr.c)]);
     }
 
     double final_of(int row, double v, double part) const {
         if (row <= 2) return v + bonus(row, v);
-        return limited(v, v + part) + bonus(row, v);
+        return skill_limited(v, v + part) + bonus(row, v);
     }
 
     double speed_base(const Totals& t) const { return int_part((2 * t.t[kAgi] + t.t[kStr]) / 5) + 3 * m_.athl; }

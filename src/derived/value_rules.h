@@ -1,0 +1,75 @@
+#pragma once
+// The rules of the derived values on plain numbers: the stats each skill reads,
+// the skill limit, the weapon value, the armor and the speed. The engine, the
+// planner's whole-number model and the explanations all read them from here;
+// inline, because the planner evaluates them millions of times a question.
+
+#include <array>
+#include <cstddef>
+
+#include "convert.h"
+#include "rules.h"
+
+namespace quorvel {
+
+// The three stat rows (3..6, one of them possibly two or three times) whose
+// totals make up the stat part of skill row 7..34, in the order they are added.
+struct SkillStats {
+    int a, b, c;
+};
+
+namespace value_rules_detail {
+inline constexpr SkillStats kInAgStr{kIntuition, kAgility, kStrength};
+inline constexpr SkillStats kAgStrStr{kAgility, kStrength, kStrength};
+inline constexpr SkillStats kWisIntInt{kWisdom, kIntuition, kIntuition};
+}  // namespace value_rules_detail
+
+inline constexpr std::array<SkillStats, kBonusRows - 7> kSkillStats = [] {
+    using namespace value_rules_detail;
+    return std::array<SkillStats, kBonusRows - 7>{{
+        kInAgStr,                            // 7 Dagger
+        kAgStrStr,                           // 8 Hand to Hand
+        kInAgStr,                            // 9 Sword
+        kAgStrStr,                           // 10 Two-Handed
+        kAgStrStr,                           // 11 Staff
+        {kIntuition, kStrength, kStrength},  // 12 Rage
+        {kAgility, kAgility, kStrength},     // 13 Armor Skill
+        kInAgStr,                            // 14 Attack
+        kInAgStr,                            // 15 Parry
+        kInAgStr,                            // 16 Warcry
+        kInAgStr,                            // 17 Tactics
+        kInAgStr,                            // 18 Surround Hit
+        kInAgStr,                            // 19 Body Control
+        kInAgStr,                            // 20 Speed Skill
+        kWisIntInt,                          // 21 Bless
+        kWisIntInt,                          // 22 Heal
+        kWisIntInt,                          // 23 Freeze
+        kWisIntInt,                          // 24 Magic Shield
+        kWisIntInt,                          // 25 Lightning
+        kWisIntInt,                          // 26 Fire
+        kWisIntInt,                          // 27 Pulse
+        {kWisdom, kIntuition, kStrength},    // 28 Duration
+        kWisIntInt,                          // 29 Bartering
+        kWisIntInt,                          // 30 Perception
+        {kIntuition, kAgility, kAgility},    // 31 Stealth
+        {kStrength, kStrength, kStrength},   // 32 Regenerate
+        {kWisdom, kWisdom, kWisdom},         // 33 Meditate
+        {kWisdom, kIntuition, kStrength},    // 34 Immunity
+    }};
+}();
+
+constexpr const SkillStats& skill_stats(int row) { return kSkillStats[static_cast<std::size_t>(row - 7)]; }
+
+// The stat part of a skill from the totals of its three stats.
+inline double stat_part(double a, double b, double c) { return int_part((a + b + c) / 5); }
+
+// The most a skill row, and the own Bless value, can reach from base b: base +
+// 15 below 8, three times the base from 8 on.
+inline constexpr double kFlatLimitBelow = 8;
+inline double skill_limit(double b) { return b < kFlatLimitBelow ? b + 15 : 3 * b; }
+inline double skill_limited(double b, double value) {
+    const double most = skill_limit(b);
+    return value > most ? most : value;
+}
+
+}  // namespace quorvel
