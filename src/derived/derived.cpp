@@ -122,30 +122,9 @@ void stat_colour_pass(Sheet& s) {
 }
 
 double weapon_value(const Sheet& s) {
-    int weapon_row = 7;
-    for (int j = 7; j <= 11; ++j) {
-        if (int_part(final_value(s, weapon_row)) < int_part(final_value(s, j))) weapon_row = j;
-    }
-    const double bc = final_value(s, kBodyControl);
-    const bool fighter = s.rules().body_control_counts;
-    double constant = 0;
-    switch (weapon_row) {
-        case 7: constant = 11; break;
-        case 9: constant = 14; break;
-        case 10: constant = 17; break;
-        case 11: constant = 12; break;
-        default:
-            if (fighter) {
-                const double t = 10 * int_part(base(s, kHandToHand) / 10);
-                constant = bc <= 180 ? int_part(0.75 * bc) - (t + int_part(bc / 4)) : 90 - t;
-            }
-            break;
-    }
-    double capped = base(s, weapon_row);
-    if (capped > 110) capped = 110;
-    double value = 10 * int_part(capped / 10) + constant;
-    if (fighter) value += int_part(bc / 4);
-    return value;
+    const int row = weapon_row([&](int j) { return final_value(s, j); });
+    return quorvel::weapon_value(row, base(s, row), base(s, kHandToHand), final_value(s, kBodyControl),
+                                 s.rules().body_control_counts);
 }
 
 double speed(const Sheet& s) {

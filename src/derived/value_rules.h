@@ -72,4 +72,54 @@ inline double skill_limited(double b, double value) {
     return value > most ? most : value;
 }
 
+inline constexpr int kFirstWeapon = 7, kLastWeapon = 11;
+
+// The row that wields the weapon: the first of rows 7..11 whose final value,
+// in whole numbers, no later row beats. final_of(row) gives a final value.
+template <class FinalOf>
+int weapon_row(const FinalOf& final_of) {
+    int row = kFirstWeapon;
+    for (int j = kFirstWeapon; j <= kLastWeapon; ++j) {
+        if (int_part(final_of(row)) < int_part(final_of(j))) row = j;
+    }
+    return row;
+}
+
+// A weapon row's base and the Armor Skill base count in tens, and only up to this.
+inline constexpr double kTensCap = 110;
+inline double capped_base(double b) { return b > kTensCap ? kTensCap : b; }
+inline double base_tens(double b) { return 10 * int_part(capped_base(b) / 10); }
+
+// Body Control final value up to which Hand to Hand's constant grows with it.
+inline constexpr double kHandTurn = 180;
+inline double hand_tens(double b8) { return 10 * int_part(b8 / 10); }
+inline double body_control_quarter(double bc) { return int_part(bc / 4); }
+inline constexpr double kHandRise = 0.75, kHandAbove = 90;
+inline double hand_rise(double bc) { return int_part(kHandRise * bc); }
+
+// The constant the weapon row adds. Hand to Hand has one only where Body
+// Control counts (fighter), from Body Control's final value and its own base.
+inline double weapon_constant(int row, double b8, double bc, bool fighter) {
+    switch (row) {
+        case 7: return 11;
+        case 9: return 14;
+        case 10: return 17;
+        case 11: return 12;
+        default: break;
+    }
+    if (!fighter) return 0;
+    const double t = hand_tens(b8);
+    return bc <= kHandTurn ? hand_rise(bc) - (t + body_control_quarter(bc)) : kHandAbove - t;
+}
+// The best constant of a row other than Hand to Hand.
+inline constexpr double kBestWeaponConstant = 17;
+
+// The weapon value from the weapon row, its base, Hand to Hand's base and Body
+// Control's final value.
+inline double weapon_value(int row, double base, double b8, double bc, bool fighter) {
+    double value = base_tens(base) + weapon_constant(row, b8, bc, fighter);
+    if (fighter) value += body_control_quarter(bc);
+    return value;
+}
+
 }  // namespace quorvel

@@ -92,32 +92,20 @@ double row_experience(const Sheet& s, int i) {
 
 void explain_weapon(const Sheet& s, Explanation& e) {
     WeaponTerms& w = e.weapon;
-    for (int j = 7; j <= 11; ++j) w.finals[static_cast<std::size_t>(j - 7)] = final_of(s, j);
-    w.row = 7;
-    for (int j = 7; j <= 11; ++j) {
-        if (int_part(final_of(s, w.row)) < int_part(final_of(s, j))) w.row = j;
-    }
+    for (int j = kFirstWeapon; j <= kLastWeapon; ++j) w.finals[static_cast<std::size_t>(j - 7)] = final_of(s, j);
+    w.row = weapon_row([&](int j) { return final_of(s, j); });
     w.body_control = final_of(s, kBodyControl);
     w.body_control_counts = s.rules().body_control_counts;
-    switch (w.row) {
-        case 7: w.constant = 11; break;
-        case 9: w.constant = 14; break;
-        case 10: w.constant = 17; break;
-        case 11: w.constant = 12; break;
-        default:
-            if (w.body_control_counts) {
-                const double bc = w.body_control;
-                w.hand_formula = true;
-                w.hand_tens = 10 * int_part(base_of(s, kHandToHand) / 10);
-                w.constant = bc <= 180 ? int_part(0.75 * bc) - (w.hand_tens + int_part(bc / 4)) : 90 - w.hand_tens;
-            }
-            break;
+    if (w.row == kHandToHand && w.body_control_counts) {
+        w.hand_formula = true;
+        w.hand_tens = hand_tens(base_of(s, kHandToHand));
     }
+    w.constant = weapon_constant(w.row, base_of(s, kHandToHand), w.body_control, w.body_control_counts);
     w.base = base_of(s, w.row);
-    w.tens = 10 * int_part((w.base > 110 ? 110 : w.base) / 10);
+    w.tens = base_tens(w.base);
     w.value = w.tens + w.constant;
     if (w.body_control_counts) {
-        w.quarter = int_part(w.body_control / 4);
+        w.quarter = body_control_quarter(w.body_control);
         w.value += w.quarter;
     }
     w.shown = s.wv;

@@ -2,6 +2,7 @@
 
 #include "convert.h"
 #include "explain.h"
+#include "value_rules.h"
 
 namespace quorvel::explain {
 namespace {
@@ -142,21 +143,22 @@ void write_weapon(const WeaponTerms& w, std::ostream& out) {
     if (w.body_control_counts) out << " + Body Control " << t(w.quarter);
     out << '\n';
     out << "  weapon row " << caption(w.row) << ", the first highest final value of";
-    for (int j = 7; j <= 11; ++j)
+    for (int j = kFirstWeapon; j <= kLastWeapon; ++j)
         out << (j > 7 ? ", " : " ") << caption(j) << ' ' << t(w.finals[static_cast<std::size_t>(j - 7)]);
     out << '\n';
-    out << "  tens of the base " << t(w.tens) << " = 10 * Int(" << t(w.base > 110 ? 110 : w.base) << " / 10)";
-    if (w.base > 110) out << ", the base " << t(w.base) << " capped at 110";
+    out << "  tens of the base " << t(w.tens) << " = 10 * Int(" << t(capped_base(w.base)) << " / 10)";
+    if (w.base > kTensCap) out << ", the base " << t(w.base) << " capped at " << t(kTensCap);
     out << '\n';
     const double bc = w.body_control;
     const std::string hand_tens = "tens " + t(w.hand_tens) + " of the Hand to Hand base";
     if (!w.hand_formula) {
         out << "  constant " << t(w.constant) << " for " << caption(w.row) << '\n';
-    } else if (bc <= 180) {
-        out << "  constant " << t(w.constant) << " = Int(0.75 * " << t(bc) << ") - (" << hand_tens << " + Int(" << t(bc)
-            << " / 4)), Body Control up to 180\n";
+    } else if (bc <= kHandTurn) {
+        out << "  constant " << t(w.constant) << " = Int(" << t(kHandRise) << " * " << t(bc) << ") - (" << hand_tens
+            << " + Int(" << t(bc) << " / 4)), Body Control up to " << t(kHandTurn) << '\n';
     } else {
-        out << "  constant " << t(w.constant) << " = 90 - " << hand_tens << ", Body Control above 180\n";
+        out << "  constant " << t(w.constant) << " = " << t(kHandAbove) << " - " << hand_tens << ", Body Control above "
+            << t(kHandTurn) << '\n';
     }
     if (w.body_control_counts) out << "  Body Control " << t(w.quarter) << " = Int(" << t(bc) << " / 4)\n";
 }

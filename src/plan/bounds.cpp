@@ -170,11 +170,11 @@ double Search::root_need() const {
     for (int k : {kWis, kInt}) t.t[at(k)] = ar_.stat_total(k, s[at(k)], b);
     const int lo5 = free_k[kAgi] ? m_.lo(kAgi) : s_[kAgi], hi5 = free_k[kAgi] ? m_.hi(kAgi) : s_[kAgi];
     const int lo6 = free_k[kStr] ? m_.lo(kStr) : s_[kStr], hi6 = free_k[kStr] ? m_.hi(kStr) : s_[kStr];
-    // Rows 7..11 count their base only up to 110 and Hand to Hand's constant
+    // Rows 7..11 count their base only up to kTensCap and Hand to Hand's constant
     // falls by what its base adds: at most this for a Body Control final value.
     const auto weapon_most_of = [&](double bc) {
         double most = ar_.weapon_of(kHandToHand, 0, 0, bc);
-        for (int w : {7, 9, 10, 11}) most = std::max(most, ar_.weapon_of(w, 110, 0, bc));
+        for (int w : {7, 9, 10, 11}) most = std::max(most, ar_.weapon_of(w, kTensCap, 0, bc));
         return most;
     };
     std::array<int, kRows> need{};

@@ -109,25 +109,7 @@ public:
     }
     static double spell_armor(double sum) { return int_part(2.188 * sum) / 20; }
 
-    double weapon_of(int w, double bw, double b8, double bc) const {
-        double constant = 0;
-        switch (w) {
-            case 7: constant = 11; break;
-            case 9: constant = 14; break;
-            case 10: constant = 17; break;
-            case 11: constant = 12; break;
-            default:
-                if (m_.fighter) {
-                    const double t = 10 * int_part(b8 / 10);
-                    constant = bc <= 180 ? int_part(0.75 * bc) - (t + int_part(bc / 4)) : 90 - t;
-                }
-                break;
-        }
-        const double capped = bw > 110 ? 110 : bw;
-        double value = 10 * int_part(capped / 10) + constant;
-        if (m_.fighter) value += int_part(bc / 4);
-        return value;
-    }
+    double weapon_of(int w, double bw, double b8, double bc) const { return weapon_value(w, bw, b8, bc, m_.fighter); }
 
 private:
     const Model& m_;

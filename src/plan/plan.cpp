@@ -11,6 +11,7 @@
 #include "file_commands.h"
 #include "recalc.h"
 #include "search.h"
+#include "value_rules.h"
 
 namespace quorvel::plan {
 namespace {
@@ -87,7 +88,8 @@ Sheet confirmed(const Sheet& source, const Bases& bases, double cost, const std:
 // Control quarter above the tens of a base of 110.
 double weapon_ceiling(const Sheet& top, const detail::Model& m) {
     const double bc = to_number(top.rows[19].mods).value_or(0);
-    return m.fighter ? 127 + std::max(std::floor(bc / 4), std::floor(0.75 * bc)) : 127;
+    const double best = kTensCap + kBestWeaponConstant;
+    return m.fighter ? best + std::max(body_control_quarter(bc), hand_rise(bc)) : best;
 }
 
 // The most a goal reaches in the bounds. Every goal but the weapon value only

@@ -10,7 +10,7 @@ void Search::plan_outer() {
     for (int i = 0; i < kBonusRows; ++i)
         if (g_.own[at(i)] != kNone) involved_[at(i)] = true;
     if (g_.weapon != kNone) {
-        for (int i = 7; i <= 11; ++i) involved_[at(i)] = true;
+        for (int i = kFirstWeapon; i <= kLastWeapon; ++i) involved_[at(i)] = true;
         if (m_.fighter) involved_[kBodyControl] = true;
     }
     if (g_.armor != kNone) {
@@ -466,9 +466,7 @@ Figures figures(const Model& m, const Bases& b) {
         else
             fg.final[at(i)] = ar.final_of(i, b[at(i)], i >= 7 ? Arith::part(t, i) : 0);
     }
-    int w = 7;
-    for (int j = 7; j <= 11; ++j)
-        if (int_part(fg.final[at(w)]) < int_part(fg.final[at(j)])) w = j;
+    const int w = weapon_row([&](int j) { return fg.final[at(j)]; });
     fg.weapon = ar.weapon_of(w, b[at(w)], b[kHandToHand], fg.final[kBodyControl]);
     fg.speed = ar.speed(ar.speed_base(t), fg.final[kSpeedSkill]);
     if (m.mage_armor) {
