@@ -128,21 +128,18 @@ double weapon_value(const Sheet& s) {
 }
 
 double speed(const Sheet& s) {
-    double v = int_part((2 * final_value(s, kAgility) + final_value(s, kStrength)) / 5) + 3 * s.athl;
-    if (s.rules().speed_skill_counts) v += int_part(final_value(s, kSpeedSkill) / 2);
+    double v = stats_speed(final_value(s, kAgility), final_value(s, kStrength)) + athlete_speed(s.athl);
+    if (s.rules().speed_skill_counts) v += speed_skill_part(final_value(s, kSpeedSkill));
     return v;
 }
 
 double armor_value(const Sheet& s) {
     if (s.rules().armor_from_spells) {
         double sum = 0;
-        for (int i = 21; i <= 27; ++i) sum += int_part(final_value(s, i));
-        return int_part(2.188 * sum) / 20;
+        for (int i = kFirstSpell; i <= kLastSpell; ++i) sum += int_part(final_value(s, i));
+        return spell_armor(sum);
     }
-    const double a = base(s, kArmorSkill);
-    const double capped = a > 110 ? 110 : a;
-    const double t = 10 * int_part(capped / 10);
-    return (final_value(s, kBodyControl) + int_part(a) - t) / 4 + 14 + t;
+    return skill_armor(base(s, kArmorSkill), final_value(s, kBodyControl));
 }
 
 }  // namespace

@@ -122,4 +122,25 @@ inline double weapon_value(int row, double base, double b8, double bc, bool figh
     return value;
 }
 
+// A Mage's armor: from the whole parts of the final values of the seven spells.
+inline constexpr int kFirstSpell = 21, kLastSpell = 27;
+inline constexpr double kSpellArmorFactor = 2.188, kSpellArmorDivisor = 20;
+inline double spell_armor_product(double spell_sum) { return int_part(kSpellArmorFactor * spell_sum); }
+inline double spell_armor(double spell_sum) { return spell_armor_product(spell_sum) / kSpellArmorDivisor; }
+
+// The others' armor: from the Armor Skill base, counted in tens, and Body
+// Control's final value.
+inline constexpr double kArmorFloor = 14;
+inline double armor_quarter(double bc, double b13, double tens) { return (bc + int_part(b13) - tens) / 4; }
+inline double skill_armor(double b13, double bc) {
+    const double tens = base_tens(b13);
+    return armor_quarter(bc, b13, tens) + kArmorFloor + tens;
+}
+
+// The speed: the stats' share, three for each athlete point, and where it
+// counts half of Speed Skill's final value.
+inline double stats_speed(double agility, double strength) { return int_part((2 * agility + strength) / 5); }
+inline double athlete_speed(double athl) { return 3 * athl; }
+inline double speed_skill_part(double speed_skill) { return int_part(speed_skill / 2); }
+
 }  // namespace quorvel

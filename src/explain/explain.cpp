@@ -116,14 +116,14 @@ void explain_speed(const Sheet& s, Explanation& e) {
     SpeedTerms& v = e.speed;
     v.agility = final_of(s, kAgility);
     v.strength = final_of(s, kStrength);
-    v.stats = int_part((2 * v.agility + v.strength) / 5);
+    v.stats = stats_speed(v.agility, v.strength);
     v.athl = s.athl;
-    v.athlete = 3 * s.athl;
+    v.athlete = athlete_speed(s.athl);
     v.value = v.stats + v.athlete;
     v.speed_skill_counts = s.rules().speed_skill_counts;
     if (v.speed_skill_counts) {
         v.speed_skill = final_of(s, kSpeedSkill);
-        v.speed_part = int_part(v.speed_skill / 2);
+        v.speed_part = speed_skill_part(v.speed_skill);
         v.value += v.speed_part;
     }
     v.shown = s.spd;
@@ -134,18 +134,18 @@ void explain_armor(const Sheet& s, Explanation& e) {
     ArmorTerms& a = e.armor;
     a.from_spells = s.rules().armor_from_spells;
     if (a.from_spells) {
-        for (int i = 21; i <= 27; ++i) {
-            a.spells[static_cast<std::size_t>(i - 21)] = int_part(final_of(s, i));
+        for (int i = kFirstSpell; i <= kLastSpell; ++i) {
+            a.spells[static_cast<std::size_t>(i - kFirstSpell)] = int_part(final_of(s, i));
             a.spell_sum += int_part(final_of(s, i));
         }
-        a.product = int_part(2.188 * a.spell_sum);
-        a.value = a.product / 20;
+        a.product = spell_armor_product(a.spell_sum);
+        a.value = a.product / kSpellArmorDivisor;
     } else {
         a.armor_base = base_of(s, kArmorSkill);
-        a.tens = 10 * int_part((a.armor_base > 110 ? 110 : a.armor_base) / 10);
+        a.tens = base_tens(a.armor_base);
         a.body_control = final_of(s, kBodyControl);
-        a.quarter = (a.body_control + int_part(a.armor_base) - a.tens) / 4;
-        a.value = a.quarter + 14 + a.tens;
+        a.quarter = armor_quarter(a.body_control, a.armor_base, a.tens);
+        a.value = a.quarter + kArmorFloor + a.tens;
     }
     a.shown = s.arm;
     a.agrees = s.arm == "Armor: " + to_text(a.value);

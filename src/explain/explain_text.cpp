@@ -177,17 +177,19 @@ void write_speed(const SpeedTerms& v, std::ostream& out) {
 void write_armor(const ArmorTerms& a, std::ostream& out) {
     if (!a.agrees) return not_explained("Armor", a.shown.substr(a.shown.find(": ") + 2), a.value, out);
     if (a.from_spells) {
-        out << a.shown << " = Int(2.188 * spells " << t(a.spell_sum) << ") / 20 = " << t(a.product) << " / 20\n";
+        out << a.shown << " = Int(" << t(kSpellArmorFactor) << " * spells " << t(a.spell_sum) << ") / "
+            << t(kSpellArmorDivisor) << " = " << t(a.product) << " / " << t(kSpellArmorDivisor) << '\n';
         out << "  spells " << t(a.spell_sum) << " =";
-        for (int i = 21; i <= 27; ++i)
-            out << (i > 21 ? " + " : " ") << caption(i) << ' ' << t(a.spells[static_cast<std::size_t>(i - 21)]);
+        for (int i = kFirstSpell; i <= kLastSpell; ++i)
+            out << (i > kFirstSpell ? " + " : " ") << caption(i) << ' '
+                << t(a.spells[static_cast<std::size_t>(i - kFirstSpell)]);
         out << '\n';
         return;
     }
-    out << a.shown << " = 14 + tens of the Armor Skill base " << t(a.tens) << " + quarter " << t(a.quarter) << '\n';
-    out << "  tens of the Armor Skill base " << t(a.tens) << " = 10 * Int("
-        << t(a.armor_base > 110 ? 110 : a.armor_base) << " / 10)";
-    if (a.armor_base > 110) out << ", the base " << t(a.armor_base) << " capped at 110";
+    out << a.shown << " = " << t(kArmorFloor) << " + tens of the Armor Skill base " << t(a.tens) << " + quarter "
+        << t(a.quarter) << '\n';
+    out << "  tens of the Armor Skill base " << t(a.tens) << " = 10 * Int(" << t(capped_base(a.armor_base)) << " / 10)";
+    if (a.armor_base > kTensCap) out << ", the base " << t(a.armor_base) << " capped at " << t(kTensCap);
     out << '\n';
     out << "  quarter " << t(a.quarter) << " = (Body Control " << t(a.body_control) << " + Armor Skill base "
         << t(a.armor_base) << " - " << t(a.tens) << ") / 4\n";

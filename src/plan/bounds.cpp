@@ -129,7 +129,7 @@ double Search::stat_need(std::size_t from) {
         if (t5 < g_.own[kAgi]) continue;
         const int v6 = least(lo6, hi6, [&](int v) {
             const double t6 = ar_.stat_total(kStr, v, b);
-            return t6 >= g_.own[kStr] && (!speed || int_part((2 * t5 + t6) / 5) + 3 * m_.athl >= g_.speed);
+            return t6 >= g_.own[kStr] && (!speed || stats_speed(t5, t6) + athlete_speed(m_.athl) >= g_.speed);
         });
         if (v6 > hi6) continue;
         best = std::min(best, e5 + m_.c(kStr, v6) - m_.c(kStr, lo6));

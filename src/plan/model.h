@@ -99,15 +99,11 @@ public:
         return skill_limited(v, v + part) + bonus(row, v);
     }
 
-    double speed_base(const Totals& t) const { return int_part((2 * t.t[kAgi] + t.t[kStr]) / 5) + 3 * m_.athl; }
-    double speed(double base, double f20) const { return m_.speed_skill ? base + int_part(f20 / 2) : base; }
+    double speed_base(const Totals& t) const { return stats_speed(t.t[kAgi], t.t[kStr]) + athlete_speed(m_.athl); }
+    double speed(double base, double f20) const { return m_.speed_skill ? base + speed_skill_part(f20) : base; }
 
-    static double armor_of(double b13, double bc) {
-        const double capped = b13 > 110 ? 110 : b13;
-        const double t = 10 * int_part(capped / 10);
-        return (bc + int_part(b13) - t) / 4 + 14 + t;
-    }
-    static double spell_armor(double sum) { return int_part(2.188 * sum) / 20; }
+    static double armor_of(double b13, double bc) { return skill_armor(b13, bc); }
+    static double spell_armor(double sum) { return quorvel::spell_armor(sum); }
 
     double weapon_of(int w, double bw, double b8, double bc) const { return weapon_value(w, bw, b8, bc, m_.fighter); }
 

@@ -471,7 +471,7 @@ Figures figures(const Model& m, const Bases& b) {
     fg.speed = ar.speed(ar.speed_base(t), fg.final[kSpeedSkill]);
     if (m.mage_armor) {
         double sum = 0;
-        for (int i = 21; i <= 27; ++i) sum += int_part(fg.final[at(i)]);
+        for (int i = kFirstSpell; i <= kLastSpell; ++i) sum += int_part(fg.final[at(i)]);
         fg.armor = Arith::spell_armor(sum);
     } else {
         fg.armor = Arith::armor_of(b[13], fg.final[kBodyControl]);
