@@ -82,14 +82,6 @@ BlessTerms bless_terms(const Sheet& s, const std::array<double, 7>& subtotal,
     return b;
 }
 
-double row_experience(const Sheet& s, int i) {
-    Sheet copy = s;
-    update_row_tip(copy, i);
-    std::string digits = row_of(copy, i).tip.substr(kRowTipPrefix.size());
-    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-    return number(digits);
-}
-
 void explain_weapon(const Sheet& s, Explanation& e) {
     WeaponTerms& w = e.weapon;
     for (int j = kFirstWeapon; j <= kLastWeapon; ++j) w.finals[static_cast<std::size_t>(j - 7)] = final_of(s, j);
@@ -158,7 +150,7 @@ void find_waste(const Sheet& s, Explanation& e) {
             const double gear = gear_of(s, i);
             if (r.base > s.start[static_cast<std::size_t>(i)] || gear != 0) {
                 e.waste.hidden.push_back({i, r.base, static_cast<double>(s.start[static_cast<std::size_t>(i)]),
-                                          row_experience(s, i), gear, e.weapon.row == i});
+                                          spent_on_row(s, i), gear, e.weapon.row == i});
             }
             continue;
         }

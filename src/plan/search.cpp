@@ -437,14 +437,9 @@ Model make_model(const Sheet& source, const Bounds& bounds) {
     m.athl = source.athl;
     for (int i = 0; i < kBonusRows; ++i) m.gear[at(i)] = clamp_int16(to_number(source.rows[at(i)].gear).value_or(0));
     m.bounds = bounds;
-    Sheet scratch = source;
     for (int i = 0; i < kRows; ++i) {
         auto& c = m.cost[at(i)];
-        for (int v = bounds.lo[at(i)]; v <= bounds.hi[at(i)]; ++v) {
-            scratch.xp = 0;
-            count_levels(scratch, i, v);
-            c.push_back(scratch.xp);
-        }
+        for (int v = bounds.lo[at(i)]; v <= bounds.hi[at(i)]; ++v) c.push_back(row_experience(source, i, v));
     }
     return m;
 }
