@@ -48,28 +48,23 @@ void row_pass(Sheet& s) {
     for (int i = 0; i < kBonusRows; ++i) {
         gear_text(s, i) = to_text(int_part(gear(s, i)));
         base_text(s, i) = to_text(int_part(base(s, i)));
-        bonus(s, i) = clamp_int16(gear(s, i));
-        set_colour(s, i, TextColor::black);
-        const double cap = int_part(f * base(s, i));
-        if (bonus(s, i) >= cap) {
-            bonus(s, i) = clamp_int16(cap);
-            if (gear(s, i) > 0) set_colour(s, i, TextColor::red);
-        }
+        const Capped b = gear_bonus(clamp_int16(gear(s, i)), f, base(s, i));
+        bonus(s, i) = clamp_int16(b.bonus);
+        set_colour(s, i, b.capped && gear(s, i) > 0 ? TextColor::red : TextColor::black);
     }
 }
 
 void bless_value(Sheet& s, const Stats& st) {
-    // 1000 stands for the tick, but an own Bless value can come out at 1000 too
+    // kMaxedBless stands for the tick, but an own Bless value can come out at it too
     // and must not then stay as if Maxing Bless were ticked.
-    if (s.bless == 1000 && s.maxbless == 1) return;
+    if (s.bless == kMaxedBless && s.maxbless == 1) return;
     if (!s.rules().bless_from_row) {
         s.bless = 0;
         return;
     }
     const double b21 = base(s, kBlessRow);
-    double v = b21 + int_part((st.subtotal[kWisdom] + st.subtotal[kIntuition] + st.subtotal[kIntuition] +
-                               bonus(s, kWisdom) + bonus(s, kIntuition) + bonus(s, kIntuition)) /
-                              5);
+    double v =
+        b21 + bless_stat_part(st.subtotal[kWisdom], st.subtotal[kIntuition], bonus(s, kWisdom), bonus(s, kIntuition));
     v = skill_limited(b21, v);
     v += bonus(s, kBlessRow);
     // Kept to what a caption can show, so an absurd gear(35) cannot leave an
@@ -78,20 +73,12 @@ void bless_value(Sheet& s, const Stats& st) {
 }
 
 void bless_bonus(Sheet& s) {
-    const double b = int_part(s.bless / 4);
-    const double f = s.rules().gear_cap_factor;
+    const double quarter = bless_quarter(s.bless);
+    const ClassRules& r = s.rules();
     for (int k = kWisdom; k <= kStrength; ++k) {
-        if (s.rules().bless_capped_apart) {
-            const double h = int_part(0.5 * base(s, k));
-            bonus(s, k) = clamp_int16(bonus(s, k) + (b >= h ? h : b));
-        } else {
-            bonus(s, k) = clamp_int16(bonus(s, k) + b);
-            const double cap = int_part(f * base(s, k));
-            if (bonus(s, k) >= cap) {
-                bonus(s, k) = clamp_int16(cap);
-                set_colour(s, k, TextColor::red);
-            }
-        }
+        const Capped b = stat_bonus(r.bless_capped_apart, bonus(s, k), quarter, base(s, k), r.gear_cap_factor);
+        bonus(s, k) = clamp_int16(b.bonus);
+        if (b.capped) set_colour(s, k, TextColor::red);
     }
 }
 

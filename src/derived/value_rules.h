@@ -60,6 +60,45 @@ inline constexpr std::array<SkillStats, kBonusRows - 7> kSkillStats = [] {
 
 constexpr const SkillStats& skill_stats(int row) { return kSkillStats[static_cast<std::size_t>(row - 7)]; }
 
+// clamp_int16's value, without its rounding where the value is whole and in range.
+inline double clamped16(double v) { return v >= -32768 && v <= 32767 && v == static_cast<int>(v) ? v : clamp_int16(v); }
+
+// A bonus and whether a cap held it down.
+struct Capped {
+    double bonus;
+    bool capped;
+};
+
+// The most gear a row's bonus takes: the class's factor times the base.
+inline double gear_cap(double factor, double base) { return int_part(factor * base); }
+// A row's gear bonus from its gear, already held to 16 bits.
+inline Capped gear_bonus(double gear16, double factor, double base) {
+    const double cap = gear_cap(factor, base);
+    return gear16 >= cap ? Capped{clamped16(cap), true} : Capped{gear16, false};
+}
+
+// Maxing Bless stands for this bless value; the stats draw a quarter of it.
+inline constexpr double kMaxedBless = 1000;
+inline double bless_quarter(double bless) { return int_part(bless / 4); }
+// The own Bless value's stat part, from the subtotals and gear bonuses of
+// Wisdom and Intuition.
+inline double bless_stat_part(double wisdom, double intuition, double gear_wisdom, double gear_intuition) {
+    return int_part((wisdom + intuition + intuition + gear_wisdom + gear_intuition + gear_intuition) / 5);
+}
+// Where the bless is capped apart, the most it adds to a stat: half the base.
+inline double bless_half_cap(double base) { return int_part(0.5 * base); }
+// A stat's bonus from its gear bonus and the bless quarter: the bless capped
+// apart, or both together under the gear cap.
+inline Capped stat_bonus(bool capped_apart, double gear_bonus, double quarter, double base, double factor) {
+    if (capped_apart) {
+        const double h = bless_half_cap(base);
+        return {clamped16(gear_bonus + (quarter >= h ? h : quarter)), false};
+    }
+    const double b = clamped16(gear_bonus + quarter);
+    const double cap = gear_cap(factor, base);
+    return b >= cap ? Capped{clamped16(cap), true} : Capped{b, false};
+}
+
 // The stat part of a skill from the totals of its three stats.
 inline double stat_part(double a, double b, double c) { return int_part((a + b + c) / 5); }
 

@@ -24,10 +24,8 @@ GearTerms gear_terms(double gear, double factor, double base) {
     GearTerms t;
     t.gear = gear;
     t.factor = factor;
-    t.cap = int_part(factor * base);
-    std::int16_t bonus = clamp_int16(gear);
-    if (bonus >= t.cap) bonus = clamp_int16(t.cap);
-    t.bonus = bonus;
+    t.cap = gear_cap(factor, base);
+    t.bonus = gear_bonus(clamp_int16(gear), factor, base).bonus;
     t.wasted = gear > t.cap ? gear - t.cap : 0;
     return t;
 }
@@ -44,14 +42,8 @@ LimitTerms limit_terms(double base, double before) {
 double limited(const LimitTerms& l) { return l.lost > 0 ? l.value : l.before; }
 
 // Step 6 of get_mods for one stat, from the gear's share and the bless quarter.
-double stat_bonus(const ClassRules& rules, double gear_bonus, double quarter, double base, double cap) {
-    if (rules.bless_capped_apart) {
-        const double h = int_part(0.5 * base);
-        return clamp_int16(gear_bonus + (quarter >= h ? h : quarter));
-    }
-    std::int16_t b = clamp_int16(gear_bonus + quarter);
-    if (b >= cap) b = clamp_int16(cap);
-    return b;
+double stat_bonus(const ClassRules& rules, double gear_share, double quarter, double base) {
+    return quorvel::stat_bonus(rules.bless_capped_apart, gear_share, quarter, base, rules.gear_cap_factor).bonus;
 }
 
 BlessTerms bless_terms(const Sheet& s, const std::array<double, 7>& subtotal,
@@ -60,7 +52,7 @@ BlessTerms bless_terms(const Sheet& s, const std::array<double, 7>& subtotal,
     b.value = s.bless;
     if (s.maxbless == 1) {
         b.source = BlessSource::maxing;
-        b.agrees = s.bless == 1000;
+        b.agrees = s.bless == kMaxedBless;
         return b;
     }
     if (!s.rules().bless_from_row) {
@@ -72,9 +64,7 @@ BlessTerms bless_terms(const Sheet& s, const std::array<double, 7>& subtotal,
     b.base = base_of(s, kBlessRow);
     b.wisdom = subtotal[kWisdom] + gear_bonus[kWisdom];
     b.intuition = subtotal[kIntuition] + gear_bonus[kIntuition];
-    b.part = int_part((subtotal[kWisdom] + subtotal[kIntuition] + subtotal[kIntuition] + gear_bonus[kWisdom] +
-                       gear_bonus[kIntuition] + gear_bonus[kIntuition]) /
-                      5);
+    b.part = bless_stat_part(subtotal[kWisdom], subtotal[kIntuition], gear_bonus[kWisdom], gear_bonus[kIntuition]);
     b.limit = limit_terms(b.base, b.base + b.part);
     b.bonus = gear_bonus[kBlessRow];
     b.own = limited(b.limit) + b.bonus;
@@ -194,7 +184,7 @@ Explanation explain(const Sheet& s) {
         subtotal[static_cast<std::size_t>(k)] = int_part(base_of(s, k)) + each_stat;
     e.bless = bless_terms(s, subtotal, gear_bonus);
 
-    const double quarter = int_part(s.bless / 4);
+    const double quarter = bless_quarter(s.bless);
     std::array<double, 7> total{};
     for (int k = kWisdom; k <= kStrength; ++k) {
         const auto kk = static_cast<std::size_t>(k);
@@ -203,8 +193,8 @@ Explanation explain(const Sheet& s) {
         BlessShare b;
         b.quarter = quarter;
         b.capped_apart = rules.bless_capped_apart;
-        b.cap = rules.bless_capped_apart ? int_part(0.5 * r.base) : r.gear.cap;
-        r.bonus = stat_bonus(rules, r.gear.bonus, quarter, r.base, r.gear.cap);
+        b.cap = rules.bless_capped_apart ? bless_half_cap(r.base) : r.gear.cap;
+        r.bonus = stat_bonus(rules, r.gear.bonus, quarter, r.base);
         b.share = r.bonus - r.gear.bonus;
         b.cut = quarter > b.share ? quarter - b.share : 0;
         r.bless = b;
@@ -213,7 +203,7 @@ Explanation explain(const Sheet& s) {
         // Bless value as well, so only the part above the cap is lost there.
         const bool feeds_bless = e.bless.source == BlessSource::own && (k == kWisdom || k == kIntuition);
         if (!rules.bless_capped_apart && !feeds_bless && r.gear.gear > 0) {
-            const double without = stat_bonus(rules, gear_terms(0, f, r.base).bonus, quarter, r.base, r.gear.cap);
+            const double without = stat_bonus(rules, gear_terms(0, f, r.base).bonus, quarter, r.base);
             const double wasted = r.gear.gear - (r.bonus - without);
             if (wasted > r.gear.wasted) {
                 r.gear.wasted = wasted;

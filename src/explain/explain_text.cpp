@@ -47,7 +47,7 @@ void write_bless(const Explanation& e, std::ostream& out) {
     if (!b.agrees) {
         out << "Bless value: " << t(b.value) << ", but ";
         switch (b.source) {
-            case BlessSource::maxing: out << "Maxing Bless is ticked and gives 1000"; break;
+            case BlessSource::maxing: out << "Maxing Bless is ticked and gives " << t(kMaxedBless); break;
             case BlessSource::none: out << "the " << class_caption(e) << " has no own Bless value"; break;
             case BlessSource::own: out << "the own Bless value works out at " << t(b.own); break;
         }
@@ -56,7 +56,8 @@ void write_bless(const Explanation& e, std::ostream& out) {
     }
     switch (b.source) {
         case BlessSource::maxing:
-            out << "Bless value: 1000 (Maxing Bless): Int(1000 / 4) = 250 for each stat, up to its cap\n";
+            out << "Bless value: " << t(kMaxedBless) << " (Maxing Bless): Int(" << t(kMaxedBless)
+                << " / 4) = " << t(bless_quarter(kMaxedBless)) << " for each stat, up to its cap\n";
             return;
         case BlessSource::none:
             out << "Bless value: 0 (Maxing Bless off; the " << class_caption(e) << " has no own Bless value)\n";

@@ -111,7 +111,7 @@ double Search::stat_need(std::size_t from) {
         if (r == 21) b21 = m_.hi(21);
         if (r == kWis || r == kInt) s[at(r)] = m_.hi(r);
     }
-    const double b = int_part(ar_.bless(s, b21) / 4);
+    const double b = bless_quarter(ar_.bless(s, b21));
     Key key{};
     key.v[key.n++] = static_cast<std::int64_t>(b);
     key.v[key.n++] = free_k[kAgi] ? -1 : s_[kAgi];
@@ -165,7 +165,7 @@ double Search::root_need() const {
         if (r == 21) b21 = m_.hi(21);
         if (r == kWis || r == kInt) s[at(r)] = m_.hi(r);
     }
-    const double b = int_part(ar_.bless(s, b21) / 4);
+    const double b = bless_quarter(ar_.bless(s, b21));
     Totals t;
     for (int k : {kWis, kInt}) t.t[at(k)] = ar_.stat_total(k, s[at(k)], b);
     const int lo5 = free_k[kAgi] ? m_.lo(kAgi) : s_[kAgi], hi5 = free_k[kAgi] ? m_.hi(kAgi) : s_[kAgi];

@@ -22,9 +22,6 @@ inline const Triple& triple(int row) { return skill_stats(row); }
 
 inline std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// clamp_int16 without its rounding where the value is whole and in range.
-inline double clamp16(double v) { return v >= -32768 && v <= 32767 && v == static_cast<int>(v) ? v : clamp_int16(v); }
-
 // Stat totals, as steps 3 to 7 of get_mods make them.
 struct Totals {
     std::array<double, 7> t{};
@@ -34,58 +31,28 @@ class Arith {
 public:
     explicit Arith(const Model& m) : m_(m) {}
 
-    double bonus(int row, double v) const {
-        const double g = m_.gear[at(row)];
-        const double cap = int_part(m_.f * v);
-        return g >= cap ? clamp16(cap) : g;
-    }
+    double bonus(int row, double v) const { return gear_bonus(m_.gear[at(row)], m_.f, v).bonus; }
 
     double bless(const std::array<int, 7>& s, int b21) const {
-        if (m_.bless == Model::Bless::maxed) return 1000;
+        if (m_.bless == Model::Bless::maxed) return kMaxedBless;
         if (m_.bless == Model::Bless::none) return 0;
         const double w = s[kWis] + m_.g35, i = s[kInt] + m_.g35;
-        double v = b21 + int_part((w + i + i + bonus(kWis, s[kWis]) + bonus(kInt, s[kInt]) + bonus(kInt, s[kInt])) / 5);
+        double v = b21 + bless_stat_part(w, i, bonus(kWis, s[kWis]), bonus(kInt, s[kInt]));
         v = skill_limited(b21, v);
-        v += bonus(21, b21);
+        v += bonus(kBlessRow, b21);
         // Whole and small unless gear(35) is absurd: then as a caption holds it.
         return std::fabs(v) < 1e15 ? v : shown_value(v);
     }
 
-    // One stat's total for a given bless bonus b = Int(bless / 4).
+    // One stat's total for a given bless quarter b.
     double stat_total(int k, int v, double b) const {
-        const double bon = bonus(k, v);
-        double x;
-        if (m_.capped_apart) {
-            const double h = int_part(0.5 * v);
-            x = clamp16(bon + (b >= h ? h : b));
-        } else {
-            x = clamp16(bon + b);
-            const double cap = int_part(m_.f * v);
-            if (x >= cap) x = clamp16(cap);
-        }
-        return v + m_.g35 + x;
+        return v + m_.g35 + stat_bonus(m_.capped_apart, bonus(k, v), b, v, m_.f).bonus;
     }
 
     Totals totals(const std::array<int, 7>& s, int b21) const {
-        std::array<double, 7> sub{}, bon{};
-        for (int k = kWis; k <= kStr; ++k) {
-            sub[at(k)] = s[at(k)] + m_.g35;
-            bon[at(k)] = bonus(k, s[at(k)]);
-        }
-        const double b = int_part(bless(s, b21) / 4);
+        const double b = bless_quarter(bless(s, b21));
         Totals out;
-        for (int k = kWis; k <= kStr; ++k) {
-            double x;
-            if (m_.capped_apart) {
-                const double h = int_part(0.5 * s[at(k)]);
-                x = clamp16(bon[at(k)] + (b >= h ? h : b));
-            } else {
-                x = clamp16(bon[at(k)] + b);
-                const double cap = int_part(m_.f * s[at(k)]);
-                if (x >= cap) x = clamp16(cap);
-            }
-            out.t[at(k)] = sub[at(k)] + x;
-        }
+        for (int k = kWis; k <= kStr; ++k) out.t[at(k)] = stat_total(k, s[at(k)], b);
         return out;
     }
 

@@ -118,7 +118,7 @@ bool Search::dominated_head(double fixed, bool keep) {
     const auto put = [&key](double v) { key.v[key.n++] = static_cast<std::int64_t>(v); };
     // The later stats' totals depend on the first part only through the bless
     // bonus, Int(bless / 4).
-    put(int_part(ar_.bless(s_, b21_) / 4));
+    put(bless_quarter(ar_.bless(s_, b21_)));
     // Each target row's stat part: whole where it reads Wisdom and Intuition
     // alone, else the share of the sum they give.
     for (int i = 7; i < kBonusRows; ++i) {
@@ -198,7 +198,7 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
             // choices, costs more and comes later in row order.
             const auto bonus_at = [&](int x) {
                 slot = x;
-                return int_part(ar_.bless(s_, b21_) / 4);
+                return bless_quarter(ar_.bless(s_, b21_));
             };
             const double bonus = bonus_at(v);
             if (v > m_.lo(row) && bonus == last_bonus) {
@@ -429,7 +429,7 @@ Model make_model(const Sheet& source, const Bounds& bounds) {
     m.speed_skill = r.speed_skill_counts;
     m.mage_armor = r.armor_from_spells;
     m.capped_apart = r.bless_capped_apart;
-    if (source.bless == 1000)
+    if (source.bless == kMaxedBless)
         m.bless = Model::Bless::maxed;
     else
         m.bless = r.bless_from_row ? Model::Bless::from_row : Model::Bless::none;
