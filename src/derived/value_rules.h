@@ -170,7 +170,10 @@ inline double spell_armor(double spell_sum) { return spell_armor_product(spell_s
 // The others' armor: from the Armor Skill base, counted in tens, and Body
 // Control's final value.
 inline constexpr double kArmorFloor = 14;
-inline double armor_quarter(double bc, double b13, double tens) { return (bc + int_part(b13) - tens) / 4; }
+inline constexpr double kArmorQuarterDivisor = 4;
+inline double armor_quarter(double bc, double b13, double tens) {
+    return (bc + int_part(b13) - tens) / kArmorQuarterDivisor;
+}
 inline double skill_armor(double b13, double bc) {
     const double tens = base_tens(b13);
     return armor_quarter(bc, b13, tens) + kArmorFloor + tens;

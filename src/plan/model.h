@@ -13,8 +13,7 @@
 
 namespace quorvel::plan::detail {
 
-inline constexpr int kWis = 3, kInt = 4, kAgi = 5, kStr = 6;
-inline constexpr int kHandToHand = 8, kBodyControl = 19, kSpeedSkill = 20;
+inline constexpr int kWis = kWisdom, kInt = kIntuition, kAgi = kAgility, kStr = kStrength;
 
 // The engine's own table, under the planner's name.
 using Triple = SkillStats;

@@ -60,8 +60,9 @@ struct Grid {
 
 Grid grid_of(const Sheet& s, const Goal& g) {
     Grid grid;
-    if (g.measure == Measure::armor) grid.denominator = s.rules().armor_from_spells ? 20 : 4;
-    if (g.measure == Measure::speed) grid.offset = 3 * s.athl - std::floor(3 * s.athl);
+    if (g.measure == Measure::armor)
+        grid.denominator = s.rules().armor_from_spells ? kSpellArmorDivisor : kArmorQuarterDivisor;
+    if (g.measure == Measure::speed) grid.offset = athlete_speed(s.athl) - std::floor(athlete_speed(s.athl));
     return grid;
 }
 
