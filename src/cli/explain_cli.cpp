@@ -30,7 +30,7 @@ Json gear_json(const explain::GearTerms& g) {
 
 Json limit_json(const explain::LimitTerms& l) {
     return Json{{"value", json_number(l.value)},
-                {"rule", l.below_8 ? "base + 15" : "3 * base"},
+                {"rule", l.rule()},
                 {"before", json_number(l.before)},
                 {"lost", json_number(l.lost)}};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of the derived values on plain numbers: the stats each skill reads,
-// the skill limit, the weapon value, the armor and the speed. The engine, the
+// the gear and bless bonuses, the skill limit, the weapon value, the armor and
+// the speed. The engine, the
 // planner's whole-number model and the explanations all read them from here;
 // inline, because the planner evaluates them millions of times a question.
 
@@ -136,13 +137,16 @@ inline double body_control_quarter(double bc) { return int_part(bc / 4); }
 inline constexpr double kHandRise = 0.75, kHandAbove = 90;
 inline double hand_rise(double bc) { return int_part(kHandRise * bc); }
 
+// The best constant of a row other than Hand to Hand: Two-Handed's.
+inline constexpr double kBestWeaponConstant = 17;
+
 // The constant the weapon row adds. Hand to Hand has one only where Body
 // Control counts (fighter), from Body Control's final value and its own base.
 inline double weapon_constant(int row, double b8, double bc, bool fighter) {
     switch (row) {
         case 7: return 11;
         case 9: return 14;
-        case 10: return 17;
+        case 10: return kBestWeaponConstant;
         case 11: return 12;
         default: break;
     }
@@ -150,9 +154,6 @@ inline double weapon_constant(int row, double b8, double bc, bool fighter) {
     const double t = hand_tens(b8);
     return bc <= kHandTurn ? hand_rise(bc) - (t + body_control_quarter(bc)) : kHandAbove - t;
 }
-// The best constant of a row other than Hand to Hand.
-inline constexpr double kBestWeaponConstant = 17;
-
 // The weapon value from the weapon row, its base, Hand to Hand's base and Body
 // Control's final value.
 inline double weapon_value(int row, double base, double b8, double bc, bool fighter) {

@@ -43,6 +43,8 @@ struct LimitTerms {
     bool below_8 = false;
     double before = 0;  // base + stat part
     double lost = 0;    // cut off by the limit
+    // How the limit follows from the base, as the explanations write it.
+    const char* rule() const { return below_8 ? "base + 15" : "3 * base"; }
 };
 
 // The bless bonus of one stat: Int(bless / 4), with the gear under one cap

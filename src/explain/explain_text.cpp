@@ -35,7 +35,7 @@ void gear_line(const GearTerms& g, double base, std::ostream& out) {
 }
 
 void limit_line(const LimitTerms& l, std::ostream& out) {
-    out << "  limit " << t(l.value) << (l.below_8 ? " = base + 15: " : " = 3 * base: ") << t(l.before);
+    out << "  limit " << t(l.value) << " = " << l.rule() << ": " << t(l.before);
     if (l.lost > 0)
         out << " cut to " << t(l.value) << '\n';
     else
