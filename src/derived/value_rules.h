@@ -1,9 +1,9 @@
 #pragma once
 // The rules of the derived values on plain numbers: the stats each skill reads,
 // the gear and bless bonuses, the skill limit, the weapon value, the armor and
-// the speed. The engine, the
-// planner's whole-number model and the explanations all read them from here;
-// inline, because the planner evaluates them millions of times a question.
+// the speed. The engine, the planner's whole-number model and the explanations
+// all read them from here; inline, because the planner evaluates them millions
+// of times a question.
 
 #include <array>
 #include <cstddef>
