@@ -19,20 +19,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char* state_word(std::int16_t state) {
-    switch (state) {
-        case 0: return "no";
-        case 1: return "yes";
-        default: return "greyed";
-    }
-}
-
-// The number a caption such as "Armor: 109.25" shows.
-double caption_number(const std::string& caption) {
-    const auto colon = caption.find(": ");
-    return to_number(colon == std::string::npos ? caption : caption.substr(colon + 2)).value_or(0.0);
-}
-
 double number_of(const std::string& text) { return to_number(text).value_or(0.0); }
 
 struct SummaryValue {
@@ -87,9 +73,7 @@ Json build_head_json(const std::string& file, const Sheet& s) {
 // The four summary values, after the rows.
 void add_summary_json(Json& j, const Sheet& s) {
     for (const SummaryValue& v : summary(s)) {
-        std::string key = v.name;
-        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-        j[key] = json_number(v.value);
+        j[lower(v.name)] = json_number(v.value);
     }
 }
 

@@ -30,7 +30,7 @@ Json gear_json(const explain::GearTerms& g) {
 
 Json limit_json(const explain::LimitTerms& l) {
     return Json{{"value", json_number(l.value)},
-                {"rule", l.below_8 ? "base + 15" : "3 * base"},
+                {"rule", l.rule()},
                 {"before", json_number(l.before)},
                 {"lost", json_number(l.lost)}};
 }
@@ -98,9 +98,7 @@ Json bless_json(const explain::BlessTerms& b) {
     return j;
 }
 
-Json shown_value_json(const std::string& caption) {
-    return json_number(to_number(caption.substr(caption.find(": ") + 2)).value_or(0.0));
-}
+Json shown_value_json(const std::string& caption) { return json_number(caption_number(caption)); }
 
 Json summary_json(const Explanation& e, explain::Summary s) {
     switch (s) {

@@ -72,13 +72,7 @@ const SummaryLine kSummary[] = {
 double athlete(const Sheet& s) { return s.athl; }
 
 // Experience spent on one row.
-double row_xp(const Sheet& s, int row) {
-    Sheet scratch = s;
-    scratch.xp = 0;
-    const double v = to_number(s.rows[at(row)].base).value_or(0);
-    if (v >= s.start[at(row)] + 1) add_levels_one_by_one(scratch, row, v);
-    return scratch.xp;
-}
+double row_xp(const Sheet& s, int row) { return row_experience(s, row, to_number(s.rows[at(row)].base).value_or(0)); }
 
 // Columns as wide as their widest cell and two blanks, and no narrower than
 // `widths`; the first is aligned left, the others right.

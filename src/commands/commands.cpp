@@ -3,6 +3,7 @@
 #include "convert.h"
 #include "derived.h"
 #include "recalc.h"
+#include "value_rules.h"
 
 namespace quorvel {
 namespace {
@@ -56,7 +57,7 @@ void hc_Click(Sheet& s) {
 }
 
 void maxbless_Click(Sheet& s) {
-    s.bless = s.maxbless == 1 ? 1000 : 0;
+    s.bless = s.maxbless == 1 ? kMaxedBless : 0;
     get_mods(s);
 }
 

@@ -4,51 +4,10 @@
 #include <cassert>
 
 #include "convert.h"
+#include "value_rules.h"
 
 namespace quorvel {
 namespace {
-
-// The three stat rows whose totals make up a skill's stat part (rows 7..34).
-struct SkillStats {
-    int a, b, c;
-};
-
-constexpr SkillStats kInAgStr{kIntuition, kAgility, kStrength};
-constexpr SkillStats kAgStrStr{kAgility, kStrength, kStrength};
-constexpr SkillStats kWisIntInt{kWisdom, kIntuition, kIntuition};
-
-constexpr std::array<SkillStats, kBonusRows - 7> kSkillStats{{
-    kInAgStr,                            // 7 Dagger
-    kAgStrStr,                           // 8 Hand to Hand
-    kInAgStr,                            // 9 Sword
-    kAgStrStr,                           // 10 Two-Handed
-    kAgStrStr,                           // 11 Staff
-    {kIntuition, kStrength, kStrength},  // 12 Rage
-    {kAgility, kAgility, kStrength},     // 13 Armor Skill
-    kInAgStr,                            // 14 Attack
-    kInAgStr,                            // 15 Parry
-    kInAgStr,                            // 16 Warcry
-    kInAgStr,                            // 17 Tactics
-    kInAgStr,                            // 18 Surround Hit
-    kInAgStr,                            // 19 Body Control
-    kInAgStr,                            // 20 Speed Skill
-    kWisIntInt,                          // 21 Bless
-    kWisIntInt,                          // 22 Heal
-    kWisIntInt,                          // 23 Freeze
-    kWisIntInt,                          // 24 Magic Shield
-    kWisIntInt,                          // 25 Lightning
-    kWisIntInt,                          // 26 Fire
-    kWisIntInt,                          // 27 Pulse
-    {kWisdom, kIntuition, kStrength},    // 28 Duration
-    kWisIntInt,                          // 29 Bartering
-    kWisIntInt,                          // 30 Perception
-    {kIntuition, kAgility, kAgility},    // 31 Stealth
-    {kStrength, kStrength, kStrength},   // 32 Regenerate
-    {kWisdom, kWisdom, kWisdom},         // 33 Meditate
-    {kWisdom, kIntuition, kStrength},    // 34 Immunity
-}};
-
-SkillStats skill_stats(int row) { return kSkillStats.at(static_cast<std::size_t>(row - 7)); }
 
 // A text read here has already been made readable: the base texts at the start
 // of get_mods, the gear texts by the gear pass, the captions by get_mods itself.
@@ -66,13 +25,6 @@ double gear(const Sheet& s, int i) { return number(s.rows[static_cast<std::size_
 double final_value(const Sheet& s, int i) { return number(s.rows[static_cast<std::size_t>(i)].mods); }
 std::int16_t& bonus(Sheet& s, int i) { return s.bonus[static_cast<std::size_t>(i)]; }
 void set_colour(Sheet& s, int i, TextColor c) { s.rows[static_cast<std::size_t>(i)].gear_color = c; }
-
-// The limit of a skill row, and of the own Bless value: base + 15 below 8,
-// three times the base from 8 on.
-double skill_limit(double b, double value) {
-    if (b < 8) return value > b + 15 ? b + 15 : value;
-    return value > 3 * b ? 3 * b : value;
-}
 
 struct Stats {
     std::array<double, 7> subtotal{};
@@ -96,29 +48,24 @@ void row_pass(Sheet& s) {
     for (int i = 0; i < kBonusRows; ++i) {
         gear_text(s, i) = to_text(int_part(gear(s, i)));
         base_text(s, i) = to_text(int_part(base(s, i)));
-        bonus(s, i) = clamp_int16(gear(s, i));
-        set_colour(s, i, TextColor::black);
-        const double cap = int_part(f * base(s, i));
-        if (bonus(s, i) >= cap) {
-            bonus(s, i) = clamp_int16(cap);
-            if (gear(s, i) > 0) set_colour(s, i, TextColor::red);
-        }
+        const Capped b = gear_bonus(clamp_int16(gear(s, i)), f, base(s, i));
+        bonus(s, i) = clamp_int16(b.bonus);
+        set_colour(s, i, b.capped && gear(s, i) > 0 ? TextColor::red : TextColor::black);
     }
 }
 
 void bless_value(Sheet& s, const Stats& st) {
-    // 1000 stands for the tick, but an own Bless value can come out at 1000 too
+    // kMaxedBless stands for the tick, but an own Bless value can come out at it too
     // and must not then stay as if Maxing Bless were ticked.
-    if (s.bless == 1000 && s.maxbless == 1) return;
+    if (s.bless == kMaxedBless && s.maxbless == 1) return;
     if (!s.rules().bless_from_row) {
         s.bless = 0;
         return;
     }
     const double b21 = base(s, kBlessRow);
-    double v = b21 + int_part((st.subtotal[kWisdom] + st.subtotal[kIntuition] + st.subtotal[kIntuition] +
-                               bonus(s, kWisdom) + bonus(s, kIntuition) + bonus(s, kIntuition)) /
-                              5);
-    v = skill_limit(b21, v);
+    double v =
+        b21 + bless_stat_part(st.subtotal[kWisdom], st.subtotal[kIntuition], bonus(s, kWisdom), bonus(s, kIntuition));
+    v = skill_limited(b21, v);
     v += bonus(s, kBlessRow);
     // Kept to what a caption can show, so an absurd gear(35) cannot leave an
     // infinite bless value behind for the next run.
@@ -126,20 +73,12 @@ void bless_value(Sheet& s, const Stats& st) {
 }
 
 void bless_bonus(Sheet& s) {
-    const double b = int_part(s.bless / 4);
-    const double f = s.rules().gear_cap_factor;
+    const double quarter = bless_quarter(s.bless);
+    const ClassRules& r = s.rules();
     for (int k = kWisdom; k <= kStrength; ++k) {
-        if (s.rules().bless_capped_apart) {
-            const double h = int_part(0.5 * base(s, k));
-            bonus(s, k) = clamp_int16(bonus(s, k) + (b >= h ? h : b));
-        } else {
-            bonus(s, k) = clamp_int16(bonus(s, k) + b);
-            const double cap = int_part(f * base(s, k));
-            if (bonus(s, k) >= cap) {
-                bonus(s, k) = clamp_int16(cap);
-                set_colour(s, k, TextColor::red);
-            }
-        }
+        const Capped b = stat_bonus(r.bless_capped_apart, bonus(s, k), quarter, base(s, k), r.gear_cap_factor);
+        bonus(s, k) = clamp_int16(b.bonus);
+        if (b.capped) set_colour(s, k, TextColor::red);
     }
 }
 
@@ -147,17 +86,15 @@ void final_values(Sheet& s, const Stats& st) {
     for (int i = 0; i <= 2; ++i) mods_text(s, i) = to_text(base(s, i) + bonus(s, i));
     for (int k = kWisdom; k <= kStrength; ++k) mods_text(s, k) = to_text(st.total[static_cast<std::size_t>(k)]);
     for (int i = 7; i < kBonusRows; ++i) {
-        const SkillStats t = skill_stats(i);
-        const double part =
-            int_part((st.total[static_cast<std::size_t>(t.a)] + st.total[static_cast<std::size_t>(t.b)] +
-                      st.total[static_cast<std::size_t>(t.c)]) /
-                     5);
+        const SkillStats& t = skill_stats(i);
+        const double part = stat_part(st.total[static_cast<std::size_t>(t.a)], st.total[static_cast<std::size_t>(t.b)],
+                                      st.total[static_cast<std::size_t>(t.c)]);
         mods_text(s, i) = to_text(base(s, i) + part);
     }
     for (int i = 7; i < kBonusRows; ++i) {
         const double b = base(s, i);
         const double m = final_value(s, i);
-        const double limited = skill_limit(b, m);
+        const double limited = skill_limited(b, m);
         if (limited != m) mods_text(s, i) = to_text(limited);
         mods_text(s, i) = to_text(final_value(s, i) + bonus(s, i));
     }
@@ -172,56 +109,27 @@ void stat_colour_pass(Sheet& s) {
 }
 
 double weapon_value(const Sheet& s) {
-    int weapon_row = 7;
-    for (int j = 7; j <= 11; ++j) {
-        if (int_part(final_value(s, weapon_row)) < int_part(final_value(s, j))) weapon_row = j;
-    }
-    const double bc = final_value(s, kBodyControl);
-    const bool fighter = s.rules().body_control_counts;
-    double constant = 0;
-    switch (weapon_row) {
-        case 7: constant = 11; break;
-        case 9: constant = 14; break;
-        case 10: constant = 17; break;
-        case 11: constant = 12; break;
-        default:
-            if (fighter) {
-                const double t = 10 * int_part(base(s, kHandToHand) / 10);
-                constant = bc <= 180 ? int_part(0.75 * bc) - (t + int_part(bc / 4)) : 90 - t;
-            }
-            break;
-    }
-    double capped = base(s, weapon_row);
-    if (capped > 110) capped = 110;
-    double value = 10 * int_part(capped / 10) + constant;
-    if (fighter) value += int_part(bc / 4);
-    return value;
+    const int row = weapon_row([&](int j) { return final_value(s, j); });
+    return quorvel::weapon_value(row, base(s, row), base(s, kHandToHand), final_value(s, kBodyControl),
+                                 s.rules().body_control_counts);
 }
 
 double speed(const Sheet& s) {
-    double v = int_part((2 * final_value(s, kAgility) + final_value(s, kStrength)) / 5) + 3 * s.athl;
-    if (s.rules().speed_skill_counts) v += int_part(final_value(s, kSpeedSkill) / 2);
+    double v = stats_speed(final_value(s, kAgility), final_value(s, kStrength)) + athlete_speed(s.athl);
+    if (s.rules().speed_skill_counts) v += speed_skill_part(final_value(s, kSpeedSkill));
     return v;
 }
 
 double armor_value(const Sheet& s) {
     if (s.rules().armor_from_spells) {
         double sum = 0;
-        for (int i = 21; i <= 27; ++i) sum += int_part(final_value(s, i));
-        return int_part(2.188 * sum) / 20;
+        for (int i = kFirstSpell; i <= kLastSpell; ++i) sum += int_part(final_value(s, i));
+        return spell_armor(sum);
     }
-    const double a = base(s, kArmorSkill);
-    const double capped = a > 110 ? 110 : a;
-    const double t = 10 * int_part(capped / 10);
-    return (final_value(s, kBodyControl) + int_part(a) - t) / 4 + 14 + t;
+    return skill_armor(base(s, kArmorSkill), final_value(s, kBodyControl));
 }
 
 }  // namespace
-
-std::array<int, 3> skill_stat_rows(int row) {
-    const SkillStats t = skill_stats(row);
-    return {t.a, t.b, t.c};
-}
 
 void get_mods(Sheet& s) {
     // Maxing Bless runs this without the recalculation's repair, so a base box

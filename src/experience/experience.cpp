@@ -24,11 +24,24 @@ double level_surcharge(const Sheet& sheet, int row, double level) {
     return 0;
 }
 
-void add_level_cost(Sheet& sheet, double level, int row) {
-    sheet.xp = int_part(sheet.xp + raw_level_cost(sheet, row, level));
-    sheet.xp += level_surcharge(sheet, row, level);
-    if (sheet.xp <= 1) sheet.xp = 0;
+namespace {
+
+// One step of Updt on a total of `xp`.
+double after_level(const Sheet& sheet, double xp, double level, int row) {
+    xp = int_part(xp + raw_level_cost(sheet, row, level));
+    xp += level_surcharge(sheet, row, level);
+    return xp <= 1 ? 0 : xp;
 }
+
+double one_by_one(const Sheet& sheet, int row, double last, double xp) {
+    for (double level = sheet.start[static_cast<std::size_t>(row)] + 1; level <= last; ++level)
+        xp = after_level(sheet, xp, level, row);
+    return xp;
+}
+
+}  // namespace
+
+void add_level_cost(Sheet& sheet, double level, int row) { sheet.xp = after_level(sheet, sheet.xp, level, row); }
 
 namespace {
 
@@ -77,18 +90,14 @@ const CostTable* cost_table(int numerator, int factor) {
     return &tables[static_cast<std::size_t>((numerator - 3) * 3 + factor - 1)];
 }
 
-}  // namespace
-
-void count_levels(Sheet& sheet, int row, double last) {
+// The total after every level from start(row) + 1 up to `last`, from `xp`.
+double counted(const Sheet& sheet, int row, double last, double xp) {
     const auto i = static_cast<std::size_t>(row);
     const double start = sheet.start[i];
-    if (!(last >= start + 1)) return;
+    if (!(last >= start + 1)) return xp;
     const double count = int_part(last) - start;  // levels start + 1 .. Int(last)
     const CostTable* table = cost_table(sheet.rules().cost_numerator, sheet.factor[i]);
-    if (!table || count > kTableLevels || !(sheet.xp >= 0 && sheet.xp < kExactBelow)) {
-        add_levels_one_by_one(sheet, row, last);
-        return;
-    }
+    if (!table || count > kTableLevels || !(xp >= 0 && xp < kExactBelow)) return one_by_one(sheet, row, last, xp);
     const double m = sheet.factor[i] * (sheet.rules().cost_numerator / 30.0);
     const double limit = sheet.class_limit();
     const double surcharge = sheet.factor[i] * 3000000.0;
@@ -102,7 +111,7 @@ void count_levels(Sheet& sheet, int row, double last) {
                surcharged(a, b) * surcharge;
     };
 
-    double xp = sheet.xp;
+    const double from = xp;
     int done = 0;
     const int levels = static_cast<int>(count);
     for (int c : table->special) {
@@ -117,16 +126,26 @@ void count_levels(Sheet& sheet, int row, double last) {
     }
     xp += plain_steps(done, levels);
     // xp never falls, so a total below the bound kept every step below it.
-    if (xp < kExactBelow) {
-        sheet.xp = xp;
-    } else {
-        add_levels_one_by_one(sheet, row, last);
-    }
+    return xp < kExactBelow ? xp : one_by_one(sheet, row, last, from);
 }
 
-void add_levels_one_by_one(Sheet& sheet, int row, double last) {
-    for (double level = sheet.start[static_cast<std::size_t>(row)] + 1; level <= last; ++level)
-        add_level_cost(sheet, level, row);
+}  // namespace
+
+void count_levels(Sheet& sheet, int row, double last) { sheet.xp = counted(sheet, row, last, sheet.xp); }
+
+void add_levels_one_by_one(Sheet& sheet, int row, double last) { sheet.xp = one_by_one(sheet, row, last, sheet.xp); }
+
+// Counted from nothing with Updt's own steps: over a row's range every level is
+// plain (see the table above), so this is also the tool tip's level-by-level
+// sum of whole raw costs and surcharges, and each row's share of the total.
+double row_experience(const Sheet& sheet, int row, double last) { return counted(sheet, row, last, 0); }
+
+double spent_on_row(const Sheet& sheet, int row) {
+    const auto i = static_cast<std::size_t>(row);
+    const auto value = to_number(sheet.rows[i].base);
+    if (!value || !(int_part(*value) > sheet.start[i])) return 0;
+    // Counted no further than the cap, so a typed 1e300 answers at once.
+    return row_experience(sheet, row, std::min(*value, static_cast<double>(sheet.cap[i])));
 }
 
 std::string level_caption(double xp) {
@@ -143,18 +162,7 @@ double Updt(Sheet& sheet, double base, int skl) {
 
 void update_row_tip(Sheet& sheet, int row) {
     const auto i = static_cast<std::size_t>(row);
-    Row& r = sheet.rows[i];
-    const auto value = to_number(r.base);
-    double sum = 0;
-    if (value && int_part(*value) > sheet.start[i]) {
-        // Counted no further than the cap, so a typed 1e300 answers at once.
-        const double last = std::min(*value, static_cast<double>(sheet.cap[i]));
-        for (double level = sheet.start[i] + 1; level <= last; ++level) {
-            sum += int_part(raw_level_cost(sheet, row, level));
-            sum += level_surcharge(sheet, row, level);
-        }
-    }
-    r.tip = std::string(kRowTipPrefix) + group_thousands(sum);
+    sheet.rows[i].tip = std::string(kRowTipPrefix) + group_thousands(spent_on_row(sheet, row));
 }
 
 void update_level_tip(Sheet& sheet) {

@@ -24,6 +24,14 @@ std::string level_caption(double xp);
 void count_levels(Sheet& sheet, int row, double last);
 void add_levels_one_by_one(Sheet& sheet, int row, double last);
 
+// The experience of a row's levels start(row) + 1 .. last counted from nothing:
+// what the row adds to a recalculation's total and to its tool tip. The one
+// count of a row's experience that the planner and the explanations use.
+double row_experience(const Sheet& sheet, int row, double last);
+// The figure of the row's tool tip: its levels up to the base text, counted no
+// further than the cap; 0 for a base text that is not a number.
+double spent_on_row(const Sheet& sheet, int row);
+
 // The tool tips, worked out afresh from the sheet whenever the pointer is over them.
 void update_row_tip(Sheet& sheet, int row);
 void update_level_tip(Sheet& sheet);

@@ -1,11 +1,10 @@
 #include "explain.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "convert.h"
-#include "derived.h"
 #include "experience.h"
+#include "value_rules.h"
 
 namespace quorvel::explain {
 namespace {
@@ -25,18 +24,16 @@ GearTerms gear_terms(double gear, double factor, double base) {
     GearTerms t;
     t.gear = gear;
     t.factor = factor;
-    t.cap = int_part(factor * base);
-    std::int16_t bonus = clamp_int16(gear);
-    if (bonus >= t.cap) bonus = clamp_int16(t.cap);
-    t.bonus = bonus;
+    t.cap = gear_cap(factor, base);
+    t.bonus = gear_bonus(clamp_int16(gear), factor, base).bonus;
     t.wasted = gear > t.cap ? gear - t.cap : 0;
     return t;
 }
 
 LimitTerms limit_terms(double base, double before) {
     LimitTerms l;
-    l.below_8 = base < 8;
-    l.value = l.below_8 ? base + 15 : 3 * base;
+    l.below_8 = base < kFlatLimitBelow;
+    l.value = skill_limit(base);
     l.before = before;
     l.lost = before > l.value ? before - l.value : 0;
     return l;
@@ -45,14 +42,8 @@ LimitTerms limit_terms(double base, double before) {
 double limited(const LimitTerms& l) { return l.lost > 0 ? l.value : l.before; }
 
 // Step 6 of get_mods for one stat, from the gear's share and the bless quarter.
-double stat_bonus(const ClassRules& rules, double gear_bonus, double quarter, double base, double cap) {
-    if (rules.bless_capped_apart) {
-        const double h = int_part(0.5 * base);
-        return clamp_int16(gear_bonus + (quarter >= h ? h : quarter));
-    }
-    std::int16_t b = clamp_int16(gear_bonus + quarter);
-    if (b >= cap) b = clamp_int16(cap);
-    return b;
+double stat_bonus(const ClassRules& rules, double gear_share, double quarter, double base) {
+    return quorvel::stat_bonus(rules.bless_capped_apart, gear_share, quarter, base, rules.gear_cap_factor).bonus;
 }
 
 BlessTerms bless_terms(const Sheet& s, const std::array<double, 7>& subtotal,
@@ -61,7 +52,7 @@ BlessTerms bless_terms(const Sheet& s, const std::array<double, 7>& subtotal,
     b.value = s.bless;
     if (s.maxbless == 1) {
         b.source = BlessSource::maxing;
-        b.agrees = s.bless == 1000;
+        b.agrees = s.bless == kMaxedBless;
         return b;
     }
     if (!s.rules().bless_from_row) {
@@ -73,9 +64,7 @@ BlessTerms bless_terms(const Sheet& s, const std::array<double, 7>& subtotal,
     b.base = base_of(s, kBlessRow);
     b.wisdom = subtotal[kWisdom] + gear_bonus[kWisdom];
     b.intuition = subtotal[kIntuition] + gear_bonus[kIntuition];
-    b.part = int_part((subtotal[kWisdom] + subtotal[kIntuition] + subtotal[kIntuition] + gear_bonus[kWisdom] +
-                       gear_bonus[kIntuition] + gear_bonus[kIntuition]) /
-                      5);
+    b.part = bless_stat_part(subtotal[kWisdom], subtotal[kIntuition], gear_bonus[kWisdom], gear_bonus[kIntuition]);
     b.limit = limit_terms(b.base, b.base + b.part);
     b.bonus = gear_bonus[kBlessRow];
     b.own = limited(b.limit) + b.bonus;
@@ -83,42 +72,22 @@ BlessTerms bless_terms(const Sheet& s, const std::array<double, 7>& subtotal,
     return b;
 }
 
-double row_experience(const Sheet& s, int i) {
-    Sheet copy = s;
-    update_row_tip(copy, i);
-    std::string digits = row_of(copy, i).tip.substr(kRowTipPrefix.size());
-    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-    return number(digits);
-}
-
 void explain_weapon(const Sheet& s, Explanation& e) {
     WeaponTerms& w = e.weapon;
-    for (int j = 7; j <= 11; ++j) w.finals[static_cast<std::size_t>(j - 7)] = final_of(s, j);
-    w.row = 7;
-    for (int j = 7; j <= 11; ++j) {
-        if (int_part(final_of(s, w.row)) < int_part(final_of(s, j))) w.row = j;
-    }
+    for (int j = kFirstWeapon; j <= kLastWeapon; ++j) w.finals[static_cast<std::size_t>(j - 7)] = final_of(s, j);
+    w.row = weapon_row([&](int j) { return final_of(s, j); });
     w.body_control = final_of(s, kBodyControl);
     w.body_control_counts = s.rules().body_control_counts;
-    switch (w.row) {
-        case 7: w.constant = 11; break;
-        case 9: w.constant = 14; break;
-        case 10: w.constant = 17; break;
-        case 11: w.constant = 12; break;
-        default:
-            if (w.body_control_counts) {
-                const double bc = w.body_control;
-                w.hand_formula = true;
-                w.hand_tens = 10 * int_part(base_of(s, kHandToHand) / 10);
-                w.constant = bc <= 180 ? int_part(0.75 * bc) - (w.hand_tens + int_part(bc / 4)) : 90 - w.hand_tens;
-            }
-            break;
+    if (w.row == kHandToHand && w.body_control_counts) {
+        w.hand_formula = true;
+        w.hand_tens = hand_tens(base_of(s, kHandToHand));
     }
+    w.constant = weapon_constant(w.row, base_of(s, kHandToHand), w.body_control, w.body_control_counts);
     w.base = base_of(s, w.row);
-    w.tens = 10 * int_part((w.base > 110 ? 110 : w.base) / 10);
+    w.tens = base_tens(w.base);
     w.value = w.tens + w.constant;
     if (w.body_control_counts) {
-        w.quarter = int_part(w.body_control / 4);
+        w.quarter = body_control_quarter(w.body_control);
         w.value += w.quarter;
     }
     w.shown = s.wv;
@@ -129,14 +98,14 @@ void explain_speed(const Sheet& s, Explanation& e) {
     SpeedTerms& v = e.speed;
     v.agility = final_of(s, kAgility);
     v.strength = final_of(s, kStrength);
-    v.stats = int_part((2 * v.agility + v.strength) / 5);
+    v.stats = stats_speed(v.agility, v.strength);
     v.athl = s.athl;
-    v.athlete = 3 * s.athl;
+    v.athlete = athlete_speed(s.athl);
     v.value = v.stats + v.athlete;
     v.speed_skill_counts = s.rules().speed_skill_counts;
     if (v.speed_skill_counts) {
         v.speed_skill = final_of(s, kSpeedSkill);
-        v.speed_part = int_part(v.speed_skill / 2);
+        v.speed_part = speed_skill_part(v.speed_skill);
         v.value += v.speed_part;
     }
     v.shown = s.spd;
@@ -147,18 +116,18 @@ void explain_armor(const Sheet& s, Explanation& e) {
     ArmorTerms& a = e.armor;
     a.from_spells = s.rules().armor_from_spells;
     if (a.from_spells) {
-        for (int i = 21; i <= 27; ++i) {
-            a.spells[static_cast<std::size_t>(i - 21)] = int_part(final_of(s, i));
+        for (int i = kFirstSpell; i <= kLastSpell; ++i) {
+            a.spells[static_cast<std::size_t>(i - kFirstSpell)] = int_part(final_of(s, i));
             a.spell_sum += int_part(final_of(s, i));
         }
-        a.product = int_part(2.188 * a.spell_sum);
-        a.value = a.product / 20;
+        a.product = spell_armor_product(a.spell_sum);
+        a.value = a.product / kSpellArmorDivisor;
     } else {
         a.armor_base = base_of(s, kArmorSkill);
-        a.tens = 10 * int_part((a.armor_base > 110 ? 110 : a.armor_base) / 10);
+        a.tens = base_tens(a.armor_base);
         a.body_control = final_of(s, kBodyControl);
-        a.quarter = (a.body_control + int_part(a.armor_base) - a.tens) / 4;
-        a.value = a.quarter + 14 + a.tens;
+        a.quarter = armor_quarter(a.body_control, a.armor_base, a.tens);
+        a.value = a.quarter + kArmorFloor + a.tens;
     }
     a.shown = s.arm;
     a.agrees = s.arm == "Armor: " + to_text(a.value);
@@ -171,19 +140,13 @@ void find_waste(const Sheet& s, Explanation& e) {
             const double gear = gear_of(s, i);
             if (r.base > s.start[static_cast<std::size_t>(i)] || gear != 0) {
                 e.waste.hidden.push_back({i, r.base, static_cast<double>(s.start[static_cast<std::size_t>(i)]),
-                                          row_experience(s, i), gear, e.weapon.row == i});
+                                          spent_on_row(s, i), gear, e.weapon.row == i});
             }
             continue;
         }
         if (i < kBonusRows && r.gear.wasted > 0) e.waste.gear.push_back({i, r.gear});
         if (r.limit && r.limit->lost > 0) e.waste.limits.push_back({i, r.base, *r.limit});
     }
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
 }
 
 }  // namespace
@@ -221,7 +184,7 @@ Explanation explain(const Sheet& s) {
         subtotal[static_cast<std::size_t>(k)] = int_part(base_of(s, k)) + each_stat;
     e.bless = bless_terms(s, subtotal, gear_bonus);
 
-    const double quarter = int_part(s.bless / 4);
+    const double quarter = bless_quarter(s.bless);
     std::array<double, 7> total{};
     for (int k = kWisdom; k <= kStrength; ++k) {
         const auto kk = static_cast<std::size_t>(k);
@@ -230,8 +193,8 @@ Explanation explain(const Sheet& s) {
         BlessShare b;
         b.quarter = quarter;
         b.capped_apart = rules.bless_capped_apart;
-        b.cap = rules.bless_capped_apart ? int_part(0.5 * r.base) : r.gear.cap;
-        r.bonus = stat_bonus(rules, r.gear.bonus, quarter, r.base, r.gear.cap);
+        b.cap = rules.bless_capped_apart ? bless_half_cap(r.base) : r.gear.cap;
+        r.bonus = stat_bonus(rules, r.gear.bonus, quarter, r.base);
         b.share = r.bonus - r.gear.bonus;
         b.cut = quarter > b.share ? quarter - b.share : 0;
         r.bless = b;
@@ -240,7 +203,7 @@ Explanation explain(const Sheet& s) {
         // Bless value as well, so only the part above the cap is lost there.
         const bool feeds_bless = e.bless.source == BlessSource::own && (k == kWisdom || k == kIntuition);
         if (!rules.bless_capped_apart && !feeds_bless && r.gear.gear > 0) {
-            const double without = stat_bonus(rules, gear_terms(0, f, r.base).bonus, quarter, r.base, r.gear.cap);
+            const double without = stat_bonus(rules, gear_terms(0, f, r.base).bonus, quarter, r.base);
             const double wasted = r.gear.gear - (r.bonus - without);
             if (wasted > r.gear.wasted) {
                 r.gear.wasted = wasted;
@@ -260,9 +223,10 @@ Explanation explain(const Sheet& s) {
             r.value = r.base + r.bonus;
         } else {
             StatPartTerms p;
-            p.stats = skill_stat_rows(i);
+            const SkillStats& t = skill_stats(i);
+            p.stats = {t.a, t.b, t.c};
             for (std::size_t n = 0; n < 3; ++n) p.totals[n] = total[static_cast<std::size_t>(p.stats[n])];
-            p.part = int_part((p.totals[0] + p.totals[1] + p.totals[2]) / 5);
+            p.part = stat_part(p.totals[0], p.totals[1], p.totals[2]);
             r.stat_part = p;
             r.limit = limit_terms(r.base, through_caption(r.base + p.part));
             r.value = through_caption(limited(*r.limit)) + r.bonus;

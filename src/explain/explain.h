@@ -30,19 +30,21 @@ struct GearTerms {
     bool crowded_out = false;  // some of `wasted` is the bless's doing
 };
 
-// Int((total a + total b + total c) / 5) of a skill row.
+// The stat part of a skill row: stat_part of its three stats' totals.
 struct StatPartTerms {
     std::array<int, 3> stats{};
     std::array<double, 3> totals{};
     double part = 0;
 };
 
-// base + 15 below base 8, 3 * base from 8 on.
+// The limit skill_limit(base) and what it cuts from the value before it.
 struct LimitTerms {
     double value = 0;
     bool below_8 = false;
     double before = 0;  // base + stat part
     double lost = 0;    // cut off by the limit
+    // How the limit follows from the base, as the explanations write it.
+    const char* rule() const { return below_8 ? "base + 15" : "3 * base"; }
 };
 
 // The bless bonus of one stat: Int(bless / 4), with the gear under one cap
@@ -94,13 +96,13 @@ struct WeaponTerms {
     int row = 7;
     std::array<double, 5> finals{};  // rows 7..11
     double base = 0;
-    double tens = 0;  // 10 * Int(min(base, 110) / 10)
+    double tens = 0;  // base_tens(base)
     double constant = 0;
     bool hand_formula = false;  // Hand to Hand with Body Control
     double hand_tens = 0;       // 10 * Int(base(8) / 10)
     double body_control = 0;    // final value of row 19
     bool body_control_counts = false;
-    double quarter = 0;  // Int(Body Control / 4)
+    double quarter = 0;  // body_control_quarter(Body Control)
     double value = 0;
     std::string shown;
     bool agrees = true;
@@ -109,7 +111,7 @@ struct WeaponTerms {
 struct SpeedTerms {
     double agility = 0;
     double strength = 0;
-    double stats = 0;  // Int((2 * Agility + Strength) / 5)
+    double stats = 0;  // stats_speed(Agility, Strength)
     double athl = 0;
     double athlete = 0;  // 3 * athl
     bool speed_skill_counts = false;
@@ -124,11 +126,11 @@ struct ArmorTerms {
     bool from_spells = false;
     std::array<double, 7> spells{};  // Int of the finals of rows 21..27
     double spell_sum = 0;
-    double product = 0;  // Int(2.188 * sum)
+    double product = 0;  // spell_armor_product(sum)
     double armor_base = 0;
-    double tens = 0;  // 10 * Int(min(base, 110) / 10)
+    double tens = 0;  // base_tens(base)
     double body_control = 0;
-    double quarter = 0;  // (Body Control + Int(base) - tens) / 4
+    double quarter = 0;  // armor_quarter(Body Control, base, tens)
     double value = 0;
     std::string shown;
     bool agrees = true;

@@ -2,19 +2,12 @@
 
 #include "convert.h"
 #include "explain.h"
+#include "value_rules.h"
 
 namespace quorvel::explain {
 namespace {
 
 std::string t(double v) { return to_text(v); }
-
-const char* state_word(std::int16_t state) {
-    switch (state) {
-        case 0: return "no";
-        case 1: return "yes";
-        default: return "greyed";
-    }
-}
 
 std::string caption(int row) { return std::string(row_caption(row)); }
 
@@ -42,7 +35,7 @@ void gear_line(const GearTerms& g, double base, std::ostream& out) {
 }
 
 void limit_line(const LimitTerms& l, std::ostream& out) {
-    out << "  limit " << t(l.value) << (l.below_8 ? " = base + 15: " : " = 3 * base: ") << t(l.before);
+    out << "  limit " << t(l.value) << " = " << l.rule() << ": " << t(l.before);
     if (l.lost > 0)
         out << " cut to " << t(l.value) << '\n';
     else
@@ -54,7 +47,7 @@ void write_bless(const Explanation& e, std::ostream& out) {
     if (!b.agrees) {
         out << "Bless value: " << t(b.value) << ", but ";
         switch (b.source) {
-            case BlessSource::maxing: out << "Maxing Bless is ticked and gives 1000"; break;
+            case BlessSource::maxing: out << "Maxing Bless is ticked and gives " << t(kMaxedBless); break;
             case BlessSource::none: out << "the " << class_caption(e) << " has no own Bless value"; break;
             case BlessSource::own: out << "the own Bless value works out at " << t(b.own); break;
         }
@@ -63,7 +56,8 @@ void write_bless(const Explanation& e, std::ostream& out) {
     }
     switch (b.source) {
         case BlessSource::maxing:
-            out << "Bless value: 1000 (Maxing Bless): Int(1000 / 4) = 250 for each stat, up to its cap\n";
+            out << "Bless value: " << t(kMaxedBless) << " (Maxing Bless): Int(" << t(kMaxedBless)
+                << " / 4) = " << t(bless_quarter(kMaxedBless)) << " for each stat, up to its cap\n";
             return;
         case BlessSource::none:
             out << "Bless value: 0 (Maxing Bless off; the " << class_caption(e) << " has no own Bless value)\n";
@@ -150,21 +144,22 @@ void write_weapon(const WeaponTerms& w, std::ostream& out) {
     if (w.body_control_counts) out << " + Body Control " << t(w.quarter);
     out << '\n';
     out << "  weapon row " << caption(w.row) << ", the first highest final value of";
-    for (int j = 7; j <= 11; ++j)
+    for (int j = kFirstWeapon; j <= kLastWeapon; ++j)
         out << (j > 7 ? ", " : " ") << caption(j) << ' ' << t(w.finals[static_cast<std::size_t>(j - 7)]);
     out << '\n';
-    out << "  tens of the base " << t(w.tens) << " = 10 * Int(" << t(w.base > 110 ? 110 : w.base) << " / 10)";
-    if (w.base > 110) out << ", the base " << t(w.base) << " capped at 110";
+    out << "  tens of the base " << t(w.tens) << " = 10 * Int(" << t(capped_base(w.base)) << " / 10)";
+    if (w.base > kTensCap) out << ", the base " << t(w.base) << " capped at " << t(kTensCap);
     out << '\n';
     const double bc = w.body_control;
     const std::string hand_tens = "tens " + t(w.hand_tens) + " of the Hand to Hand base";
     if (!w.hand_formula) {
         out << "  constant " << t(w.constant) << " for " << caption(w.row) << '\n';
-    } else if (bc <= 180) {
-        out << "  constant " << t(w.constant) << " = Int(0.75 * " << t(bc) << ") - (" << hand_tens << " + Int(" << t(bc)
-            << " / 4)), Body Control up to 180\n";
+    } else if (bc <= kHandTurn) {
+        out << "  constant " << t(w.constant) << " = Int(" << t(kHandRise) << " * " << t(bc) << ") - (" << hand_tens
+            << " + Int(" << t(bc) << " / 4)), Body Control up to " << t(kHandTurn) << '\n';
     } else {
-        out << "  constant " << t(w.constant) << " = 90 - " << hand_tens << ", Body Control above 180\n";
+        out << "  constant " << t(w.constant) << " = " << t(kHandAbove) << " - " << hand_tens << ", Body Control above "
+            << t(kHandTurn) << '\n';
     }
     if (w.body_control_counts) out << "  Body Control " << t(w.quarter) << " = Int(" << t(bc) << " / 4)\n";
 }
@@ -183,17 +178,19 @@ void write_speed(const SpeedTerms& v, std::ostream& out) {
 void write_armor(const ArmorTerms& a, std::ostream& out) {
     if (!a.agrees) return not_explained("Armor", a.shown.substr(a.shown.find(": ") + 2), a.value, out);
     if (a.from_spells) {
-        out << a.shown << " = Int(2.188 * spells " << t(a.spell_sum) << ") / 20 = " << t(a.product) << " / 20\n";
+        out << a.shown << " = Int(" << t(kSpellArmorFactor) << " * spells " << t(a.spell_sum) << ") / "
+            << t(kSpellArmorDivisor) << " = " << t(a.product) << " / " << t(kSpellArmorDivisor) << '\n';
         out << "  spells " << t(a.spell_sum) << " =";
-        for (int i = 21; i <= 27; ++i)
-            out << (i > 21 ? " + " : " ") << caption(i) << ' ' << t(a.spells[static_cast<std::size_t>(i - 21)]);
+        for (int i = kFirstSpell; i <= kLastSpell; ++i)
+            out << (i > kFirstSpell ? " + " : " ") << caption(i) << ' '
+                << t(a.spells[static_cast<std::size_t>(i - kFirstSpell)]);
         out << '\n';
         return;
     }
-    out << a.shown << " = 14 + tens of the Armor Skill base " << t(a.tens) << " + quarter " << t(a.quarter) << '\n';
-    out << "  tens of the Armor Skill base " << t(a.tens) << " = 10 * Int("
-        << t(a.armor_base > 110 ? 110 : a.armor_base) << " / 10)";
-    if (a.armor_base > 110) out << ", the base " << t(a.armor_base) << " capped at 110";
+    out << a.shown << " = " << t(kArmorFloor) << " + tens of the Armor Skill base " << t(a.tens) << " + quarter "
+        << t(a.quarter) << '\n';
+    out << "  tens of the Armor Skill base " << t(a.tens) << " = 10 * Int(" << t(capped_base(a.armor_base)) << " / 10)";
+    if (a.armor_base > kTensCap) out << ", the base " << t(a.armor_base) << " capped at " << t(kTensCap);
     out << '\n';
     out << "  quarter " << t(a.quarter) << " = (Body Control " << t(a.body_control) << " + Armor Skill base "
         << t(a.armor_base) << " - " << t(a.tens) << ") / 4\n";

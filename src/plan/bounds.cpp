@@ -111,7 +111,7 @@ double Search::stat_need(std::size_t from) {
         if (r == 21) b21 = m_.hi(21);
         if (r == kWis || r == kInt) s[at(r)] = m_.hi(r);
     }
-    const double b = int_part(ar_.bless(s, b21) / 4);
+    const double b = bless_quarter(ar_.bless(s, b21));
     Key key{};
     key.v[key.n++] = static_cast<std::int64_t>(b);
     key.v[key.n++] = free_k[kAgi] ? -1 : s_[kAgi];
@@ -129,7 +129,7 @@ double Search::stat_need(std::size_t from) {
         if (t5 < g_.own[kAgi]) continue;
         const int v6 = least(lo6, hi6, [&](int v) {
             const double t6 = ar_.stat_total(kStr, v, b);
-            return t6 >= g_.own[kStr] && (!speed || int_part((2 * t5 + t6) / 5) + 3 * m_.athl >= g_.speed);
+            return t6 >= g_.own[kStr] && (!speed || stats_speed(t5, t6) + athlete_speed(m_.athl) >= g_.speed);
         });
         if (v6 > hi6) continue;
         best = std::min(best, e5 + m_.c(kStr, v6) - m_.c(kStr, lo6));
@@ -165,16 +165,16 @@ double Search::root_need() const {
         if (r == 21) b21 = m_.hi(21);
         if (r == kWis || r == kInt) s[at(r)] = m_.hi(r);
     }
-    const double b = int_part(ar_.bless(s, b21) / 4);
+    const double b = bless_quarter(ar_.bless(s, b21));
     Totals t;
     for (int k : {kWis, kInt}) t.t[at(k)] = ar_.stat_total(k, s[at(k)], b);
     const int lo5 = free_k[kAgi] ? m_.lo(kAgi) : s_[kAgi], hi5 = free_k[kAgi] ? m_.hi(kAgi) : s_[kAgi];
     const int lo6 = free_k[kStr] ? m_.lo(kStr) : s_[kStr], hi6 = free_k[kStr] ? m_.hi(kStr) : s_[kStr];
-    // Rows 7..11 count their base only up to 110 and Hand to Hand's constant
+    // Rows 7..11 count their base only up to kTensCap and Hand to Hand's constant
     // falls by what its base adds: at most this for a Body Control final value.
     const auto weapon_most_of = [&](double bc) {
         double most = ar_.weapon_of(kHandToHand, 0, 0, bc);
-        for (int w : {7, 9, 10, 11}) most = std::max(most, ar_.weapon_of(w, 110, 0, bc));
+        for (int w : {7, 9, 10, 11}) most = std::max(most, ar_.weapon_of(w, kTensCap, 0, bc));
         return most;
     };
     std::array<int, kRows> need{};

@@ -9,56 +9,17 @@
 
 #include "convert.h"
 #include "search.h"
+#include "value_rules.h"
 
 namespace quorvel::plan::detail {
 
-inline constexpr int kWis = 3, kInt = 4, kAgi = 5, kStr = 6;
-inline constexpr int kHandToHand = 8, kBodyControl = 19, kSpeedSkill = 20;
+inline constexpr int kWis = kWisdom, kInt = kIntuition, kAgi = kAgility, kStr = kStrength;
 
-struct Triple {
-    int a, b, c;
-};
-inline constexpr Triple kIAS{kInt, kAgi, kStr}, kASS{kAgi, kStr, kStr}, kWII{kWis, kInt, kInt};
-// The stats of each skill row 7..34, in the order the derived values add them.
-inline constexpr std::array<Triple, 28> kTriples{{kIAS,
-                                                  kASS,
-                                                  kIAS,
-                                                  kASS,
-                                                  kASS,
-                                                  {kInt, kStr, kStr},
-                                                  {kAgi, kAgi, kStr},
-                                                  kIAS,
-                                                  kIAS,
-                                                  kIAS,
-                                                  kIAS,
-                                                  kIAS,
-                                                  kIAS,
-                                                  kIAS,
-                                                  kWII,
-                                                  kWII,
-                                                  kWII,
-                                                  kWII,
-                                                  kWII,
-                                                  kWII,
-                                                  kWII,
-                                                  {kWis, kInt, kStr},
-                                                  kWII,
-                                                  kWII,
-                                                  {kInt, kAgi, kAgi},
-                                                  {kStr, kStr, kStr},
-                                                  {kWis, kWis, kWis},
-                                                  {kWis, kInt, kStr}}};
-inline const Triple& triple(int row) { return kTriples[static_cast<std::size_t>(row - 7)]; }
-
-inline double limited(double b, double v) {
-    if (b < 8) return v > b + 15 ? b + 15 : v;
-    return v > 3 * b ? 3 * b : v;
-}
+// The engine's own table, under the planner's name.
+using Triple = SkillStats;
+inline const Triple& triple(int row) { return skill_stats(row); }
 
 inline std::size_t at(int i) { return static_cast<std::size_t>(i); }
-
-// clamp_int16 without its rounding where the value is whole and in range.
-inline double clamp16(double v) { return v >= -32768 && v <= 32767 && v == static_cast<int>(v) ? v : clamp_int16(v); }
 
 // Stat totals, as steps 3 to 7 of get_mods make them.
 struct Totals {
@@ -69,100 +30,48 @@ class Arith {
 public:
     explicit Arith(const Model& m) : m_(m) {}
 
-    double bonus(int row, double v) const {
-        const double g = m_.gear[at(row)];
-        const double cap = int_part(m_.f * v);
-        return g >= cap ? clamp16(cap) : g;
-    }
+    double bonus(int row, double v) const { return gear_bonus(m_.gear[at(row)], m_.f, v).bonus; }
 
     double bless(const std::array<int, 7>& s, int b21) const {
-        if (m_.bless == Model::Bless::maxed) return 1000;
+        if (m_.bless == Model::Bless::maxed) return kMaxedBless;
         if (m_.bless == Model::Bless::none) return 0;
         const double w = s[kWis] + m_.g35, i = s[kInt] + m_.g35;
-        double v = b21 + int_part((w + i + i + bonus(kWis, s[kWis]) + bonus(kInt, s[kInt]) + bonus(kInt, s[kInt])) / 5);
-        v = limited(b21, v);
-        v += bonus(21, b21);
+        double v = b21 + bless_stat_part(w, i, bonus(kWis, s[kWis]), bonus(kInt, s[kInt]));
+        v = skill_limited(b21, v);
+        v += bonus(kBlessRow, b21);
         // Whole and small unless gear(35) is absurd: then as a caption holds it.
         return std::fabs(v) < 1e15 ? v : shown_value(v);
     }
 
-    // One stat's total for a given bless bonus b = Int(bless / 4).
+    // One stat's total for a given bless quarter b.
     double stat_total(int k, int v, double b) const {
-        const double bon = bonus(k, v);
-        double x;
-        if (m_.capped_apart) {
-            const double h = int_part(0.5 * v);
-            x = clamp16(bon + (b >= h ? h : b));
-        } else {
-            x = clamp16(bon + b);
-            const double cap = int_part(m_.f * v);
-            if (x >= cap) x = clamp16(cap);
-        }
-        return v + m_.g35 + x;
+        return v + m_.g35 + stat_bonus(m_.capped_apart, bonus(k, v), b, v, m_.f).bonus;
     }
 
     Totals totals(const std::array<int, 7>& s, int b21) const {
-        std::array<double, 7> sub{}, bon{};
-        for (int k = kWis; k <= kStr; ++k) {
-            sub[at(k)] = s[at(k)] + m_.g35;
-            bon[at(k)] = bonus(k, s[at(k)]);
-        }
-        const double b = int_part(bless(s, b21) / 4);
+        const double b = bless_quarter(bless(s, b21));
         Totals out;
-        for (int k = kWis; k <= kStr; ++k) {
-            double x;
-            if (m_.capped_apart) {
-                const double h = int_part(0.5 * s[at(k)]);
-                x = clamp16(bon[at(k)] + (b >= h ? h : b));
-            } else {
-                x = clamp16(bon[at(k)] + b);
-                const double cap = int_part(m_.f * s[at(k)]);
-                if (x >= cap) x = clamp16(cap);
-            }
-            out.t[at(k)] = sub[at(k)] + x;
-        }
+        for (int k = kWis; k <= kStr; ++k) out.t[at(k)] = stat_total(k, s[at(k)], b);
         return out;
     }
 
     static double part(const Totals& t, int row) {
         const Triple& tr = triple(row);
-        return int_part((t.t[at(tr.a)] + t.t[at(tr.b)] + t.t[at(tr.c)]) / 5);
+        return stat_part(t.t[at(tr.a)], t.t[at(tr.b)], t.t[at(tr.c)]);
     }
 
     double final_of(int row, double v, double part) const {
         if (row <= 2) return v + bonus(row, v);
-        return limited(v, v + part) + bonus(row, v);
+        return skill_limited(v, v + part) + bonus(row, v);
     }
 
-    double speed_base(const Totals& t) const { return int_part((2 * t.t[kAgi] + t.t[kStr]) / 5) + 3 * m_.athl; }
-    double speed(double base, double f20) const { return m_.speed_skill ? base + int_part(f20 / 2) : base; }
+    double speed_base(const Totals& t) const { return stats_speed(t.t[kAgi], t.t[kStr]) + athlete_speed(m_.athl); }
+    double speed(double base, double f20) const { return m_.speed_skill ? base + speed_skill_part(f20) : base; }
 
-    static double armor_of(double b13, double bc) {
-        const double capped = b13 > 110 ? 110 : b13;
-        const double t = 10 * int_part(capped / 10);
-        return (bc + int_part(b13) - t) / 4 + 14 + t;
-    }
-    static double spell_armor(double sum) { return int_part(2.188 * sum) / 20; }
+    static double armor_of(double b13, double bc) { return skill_armor(b13, bc); }
+    static double spell_armor(double sum) { return quorvel::spell_armor(sum); }
 
-    double weapon_of(int w, double bw, double b8, double bc) const {
-        double constant = 0;
-        switch (w) {
-            case 7: constant = 11; break;
-            case 9: constant = 14; break;
-            case 10: constant = 17; break;
-            case 11: constant = 12; break;
-            default:
-                if (m_.fighter) {
-                    const double t = 10 * int_part(b8 / 10);
-                    constant = bc <= 180 ? int_part(0.75 * bc) - (t + int_part(bc / 4)) : 90 - t;
-                }
-                break;
-        }
-        const double capped = bw > 110 ? 110 : bw;
-        double value = 10 * int_part(capped / 10) + constant;
-        if (m_.fighter) value += int_part(bc / 4);
-        return value;
-    }
+    double weapon_of(int w, double bw, double b8, double bc) const { return weapon_value(w, bw, b8, bc, m_.fighter); }
 
 private:
     const Model& m_;

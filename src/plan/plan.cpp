@@ -11,6 +11,7 @@
 #include "file_commands.h"
 #include "recalc.h"
 #include "search.h"
+#include "value_rules.h"
 
 namespace quorvel::plan {
 namespace {
@@ -20,22 +21,11 @@ using detail::kNone;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
 std::string trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
     return std::string(s.substr(b, e - b));
-}
-
-double caption_number(const std::string& caption) {
-    const auto colon = caption.find(": ");
-    return to_number(colon == std::string::npos ? caption : caption.substr(colon + 2)).value_or(0.0);
 }
 
 class Silent : public Prompter {
@@ -70,8 +60,9 @@ struct Grid {
 
 Grid grid_of(const Sheet& s, const Goal& g) {
     Grid grid;
-    if (g.measure == Measure::armor) grid.denominator = s.rules().armor_from_spells ? 20 : 4;
-    if (g.measure == Measure::speed) grid.offset = 3 * s.athl - std::floor(3 * s.athl);
+    if (g.measure == Measure::armor)
+        grid.denominator = s.rules().armor_from_spells ? kSpellArmorDivisor : kArmorQuarterDivisor;
+    if (g.measure == Measure::speed) grid.offset = athlete_speed(s.athl) - std::floor(athlete_speed(s.athl));
     return grid;
 }
 
@@ -98,7 +89,8 @@ Sheet confirmed(const Sheet& source, const Bases& bases, double cost, const std:
 // Control quarter above the tens of a base of 110.
 double weapon_ceiling(const Sheet& top, const detail::Model& m) {
     const double bc = to_number(top.rows[19].mods).value_or(0);
-    return m.fighter ? 127 + std::max(std::floor(bc / 4), std::floor(0.75 * bc)) : 127;
+    const double best = kTensCap + kBestWeaponConstant;
+    return m.fighter ? best + std::max(body_control_quarter(bc), hand_rise(bc)) : best;
 }
 
 // The most a goal reaches in the bounds. Every goal but the weapon value only

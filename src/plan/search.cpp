@@ -10,7 +10,7 @@ void Search::plan_outer() {
     for (int i = 0; i < kBonusRows; ++i)
         if (g_.own[at(i)] != kNone) involved_[at(i)] = true;
     if (g_.weapon != kNone) {
-        for (int i = 7; i <= 11; ++i) involved_[at(i)] = true;
+        for (int i = kFirstWeapon; i <= kLastWeapon; ++i) involved_[at(i)] = true;
         if (m_.fighter) involved_[kBodyControl] = true;
     }
     if (g_.armor != kNone) {
@@ -118,7 +118,7 @@ bool Search::dominated_head(double fixed, bool keep) {
     const auto put = [&key](double v) { key.v[key.n++] = static_cast<std::int64_t>(v); };
     // The later stats' totals depend on the first part only through the bless
     // bonus, Int(bless / 4).
-    put(int_part(ar_.bless(s_, b21_) / 4));
+    put(bless_quarter(ar_.bless(s_, b21_)));
     // Each target row's stat part: whole where it reads Wisdom and Intuition
     // alone, else the share of the sum they give.
     for (int i = 7; i < kBonusRows; ++i) {
@@ -198,7 +198,7 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
             // choices, costs more and comes later in row order.
             const auto bonus_at = [&](int x) {
                 slot = x;
-                return int_part(ar_.bless(s_, b21_) / 4);
+                return bless_quarter(ar_.bless(s_, b21_));
             };
             const double bonus = bonus_at(v);
             if (v > m_.lo(row) && bonus == last_bonus) {
@@ -429,7 +429,7 @@ Model make_model(const Sheet& source, const Bounds& bounds) {
     m.speed_skill = r.speed_skill_counts;
     m.mage_armor = r.armor_from_spells;
     m.capped_apart = r.bless_capped_apart;
-    if (source.bless == 1000)
+    if (source.bless == kMaxedBless)
         m.bless = Model::Bless::maxed;
     else
         m.bless = r.bless_from_row ? Model::Bless::from_row : Model::Bless::none;
@@ -437,14 +437,9 @@ Model make_model(const Sheet& source, const Bounds& bounds) {
     m.athl = source.athl;
     for (int i = 0; i < kBonusRows; ++i) m.gear[at(i)] = clamp_int16(to_number(source.rows[at(i)].gear).value_or(0));
     m.bounds = bounds;
-    Sheet scratch = source;
     for (int i = 0; i < kRows; ++i) {
         auto& c = m.cost[at(i)];
-        for (int v = bounds.lo[at(i)]; v <= bounds.hi[at(i)]; ++v) {
-            scratch.xp = 0;
-            count_levels(scratch, i, v);
-            c.push_back(scratch.xp);
-        }
+        for (int v = bounds.lo[at(i)]; v <= bounds.hi[at(i)]; ++v) c.push_back(row_experience(source, i, v));
     }
     return m;
 }
@@ -466,14 +461,12 @@ Figures figures(const Model& m, const Bases& b) {
         else
             fg.final[at(i)] = ar.final_of(i, b[at(i)], i >= 7 ? Arith::part(t, i) : 0);
     }
-    int w = 7;
-    for (int j = 7; j <= 11; ++j)
-        if (int_part(fg.final[at(w)]) < int_part(fg.final[at(j)])) w = j;
+    const int w = weapon_row([&](int j) { return fg.final[at(j)]; });
     fg.weapon = ar.weapon_of(w, b[at(w)], b[kHandToHand], fg.final[kBodyControl]);
     fg.speed = ar.speed(ar.speed_base(t), fg.final[kSpeedSkill]);
     if (m.mage_armor) {
         double sum = 0;
-        for (int i = 21; i <= 27; ++i) sum += int_part(fg.final[at(i)]);
+        for (int i = kFirstSpell; i <= kLastSpell; ++i) sum += int_part(fg.final[at(i)]);
         fg.armor = Arith::spell_armor(sum);
     } else {
         fg.armor = Arith::armor_of(b[13], fg.final[kBodyControl]);

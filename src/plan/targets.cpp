@@ -111,7 +111,7 @@ double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor
 
     std::array<double, 12> fin{};
     double floors_cost = 0;
-    for (int j = 7; j <= 11; ++j) {
+    for (int j = kFirstWeapon; j <= kLastWeapon; ++j) {
         fin[at(j)] = ar_.final_of(j, floor[at(j)], Arith::part(t, j));
         floors_cost += m_.c(j, floor[at(j)]);
     }
@@ -120,24 +120,24 @@ double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor
         if (p.cost == kInf) return kInf;
         out[13] = p.b13;
         out[kBodyControl] = p.b19;
-        for (int j = 7; j <= 11; ++j) out[at(j)] = floor[at(j)];
+        for (int j = kFirstWeapon; j <= kLastWeapon; ++j) out[at(j)] = floor[at(j)];
         return floors_cost + p.cost;
     }
 
     double best = kInf;
     std::array<int, 12> best_group{};  // bases of 7..11, then 13 at [0], 19 at [1]
     const auto group_less = [](const std::array<int, 12>& a, const std::array<int, 12>& b) {
-        for (int j = 7; j <= 11; ++j)
+        for (int j = kFirstWeapon; j <= kLastWeapon; ++j)
             if (a[at(j)] != b[at(j)]) return a[at(j)] < b[at(j)];
         if (a[0] != b[0]) return a[0] < b[0];
         return a[1] < b[1];
     };
-    for (int w = 7; w <= 11; ++w) {
+    for (int w = kFirstWeapon; w <= kLastWeapon; ++w) {
         const double pw = Arith::part(t, w);
         // The least base with which the weapon row beats the others (a lower
         // row index wins a tie).
         int bmin = floor[at(w)];
-        for (int j = 7; j <= 11 && bmin <= m_.hi(w); ++j) {
+        for (int j = kFirstWeapon; j <= kLastWeapon && bmin <= m_.hi(w); ++j) {
             if (j == w) continue;
             const auto beats = [&](int v, double p_w, double p_j) {
                 const double fw = ar_.final_of(w, v, p_w), fj = ar_.final_of(j, floor[at(j)], p_j);
@@ -169,7 +169,7 @@ double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor
         }
         if (bmin > m_.hi(w)) continue;
         std::vector<int> candidates{bmin};
-        for (int x = 10 * (bmin / 10 + 1); x <= 110 && x <= m_.hi(w); x += 10) candidates.push_back(x);
+        for (int x = 10 * (bmin / 10 + 1); x <= kTensCap && x <= m_.hi(w); x += 10) candidates.push_back(x);
         const double others = floors_cost - m_.c(w, floor[at(w)]);
         for (int bw : candidates) {
             const double b8 = w == kHandToHand ? bw : floor[kHandToHand];
@@ -182,7 +182,7 @@ double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor
             if (p.cost == kInf) continue;
             const double c = head + p.cost;
             std::array<int, 12> group{};
-            for (int j = 7; j <= 11; ++j) group[at(j)] = floor[at(j)];
+            for (int j = kFirstWeapon; j <= kLastWeapon; ++j) group[at(j)] = floor[at(j)];
             group[at(w)] = bw;
             group[0] = p.b13;
             group[1] = p.b19;
@@ -193,7 +193,7 @@ double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor
         }
     }
     if (best == kInf) return kInf;
-    for (int j = 7; j <= 11; ++j) out[at(j)] = best_group[at(j)];
+    for (int j = kFirstWeapon; j <= kLastWeapon; ++j) out[at(j)] = best_group[at(j)];
     out[13] = best_group[0];
     out[kBodyControl] = best_group[1];
     return best;
@@ -252,7 +252,7 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     if (g_.speed != kNone) put(ar_.speed_base(t));
     if (b21_outer_ && involved(21)) put(ar_.final_of(21, b21, Arith::part(t, 21)));
     if (!exact && g_.weapon != kNone)
-        for (int j = 7; j <= 11; ++j) put(Arith::part(low, j));
+        for (int j = kFirstWeapon; j <= kLastWeapon; ++j) put(Arith::part(low, j));
     auto& memo = exact ? memo_exact_ : memo_relaxed_;
     auto it = memo.find(key);
     if (it == memo.end()) it = memo.emplace(std::move(key), inner(t, b21, exact ? nullptr : &low)).first;

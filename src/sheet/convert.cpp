@@ -1,6 +1,8 @@
 #include "convert.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -176,5 +178,24 @@ std::string group_thousands(double value) {
 }
 
 double shown_value(double value) { return *to_number(to_text(value)); }
+
+double caption_number(const std::string& caption) {
+    const auto colon = caption.find(": ");
+    return to_number(colon == std::string::npos ? caption : caption.substr(colon + 2)).value_or(0.0);
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+const char* state_word(std::int16_t state) {
+    switch (state) {
+        case 0: return "no";
+        case 1: return "yes";
+        default: return "greyed";
+    }
+}
 
 }  // namespace quorvel

@@ -57,4 +57,13 @@ std::string group_thousands(double value);
 // values brought to what a caption can hold.
 double shown_value(double value);
 
+// The number a caption such as "Armor: 109.25" shows, 0 if it shows none.
+double caption_number(const std::string& caption);
+
+// Lower case in ASCII only, so a name matches the same on every locale.
+std::string lower(std::string_view text);
+
+// How a report names a check box's state (0, 1, or greyed).
+const char* state_word(std::int16_t state);
+
 }  // namespace quorvel

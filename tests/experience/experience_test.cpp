@@ -184,6 +184,28 @@ RC_GTEST_PROP(LevelCost, CountingARowEqualsUpdtLevelByLevel, ()) {
     RC_ASSERT(fast.xp == slow.xp);
 }
 
+// The tool tip adds the whole part of each level's raw cost, where Updt takes
+// the whole part of the running total; the one count both use must give the
+// tip's figure at every base of every row up to its cap.
+TEST(RowExperience, EqualsTheTipsLevelByLevelSum) {
+    for (ClassId id : kAllClasses) {
+        for (std::int16_t hc : {0, 1}) {
+            Sheet s = new_sheet(id);
+            s.hc = hc;
+            for (int row = 0; row < kRows; ++row) {
+                const auto i = static_cast<std::size_t>(row);
+                double sum = 0;
+                for (int last = s.start[i] + 1; last <= s.cap[i]; ++last) {
+                    sum += int_part(raw_level_cost(s, row, last)) + level_surcharge(s, row, last);
+                    ASSERT_EQ(row_experience(s, row, last), sum)
+                        << class_rules(id).tag << " hc " << hc << " row " << row << " base " << last;
+                }
+                EXPECT_EQ(row_experience(s, row, s.start[i]), 0) << "row " << row;
+            }
+        }
+    }
+}
+
 RC_GTEST_PROP(RowTip, TipsOfAllRowsAddUpToXp, ()) {
     const auto id = *rc::gen::elementOf(std::vector<ClassId>(kAllClasses.begin(), kAllClasses.end()));
     Sheet s = new_sheet(id);
