@@ -249,24 +249,28 @@ bool exists(const std::string& file) {
     return std::filesystem::exists(status);
 }
 
-int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
+// The question and its bounds, checked against the source build.
+PlanQuestion question_of(const PlanOptions& o, const Sheet& source) {
     const Asked asked = read_question(o);
-    const std::vector<Target>& targets = asked.targets;
-    const std::optional<Goal>& maximize = asked.maximize;
-    const double budget = asked.budget;
-    const std::optional<double>& level = asked.level;
+    for (const Target& t : asked.targets) check_usable(source, t.goal);
+    if (asked.maximize) check_usable(source, *asked.maximize);
+    PlanQuestion p;
+    p.question.reach = asked.targets;
+    p.question.maximize = asked.maximize;
+    p.question.budget = asked.budget;
+    p.question.time_limit = asked.time_limit;
+    p.bounds = plan::free_bounds(source, o.from_start);
+    return p;
+}
 
+int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
+    read_question(o);  // a usage fault is told before any file is read
     const Sheet source = load_source(o.source);
-    for (const Target& t : targets) check_usable(source, t.goal);
-    if (maximize) check_usable(source, *maximize);
+    PlanQuestion asked = question_of(o, source);
     if (!o.save.empty() && !o.force && exists(o.save)) throw Failure{escaped(o.save) + " exists; --force replaces it"};
 
-    const plan::Bounds bounds = plan::free_bounds(source, o.from_start);
-    plan::Question q;
-    q.reach = targets;
-    q.maximize = maximize;
-    q.budget = budget;
-    q.time_limit = asked.time_limit;
+    const plan::Bounds& bounds = asked.bounds;
+    plan::Question& q = asked.question;
     bool shown = false;
     if (o.progress) {
         q.progress = [&err, &shown](const plan::Progress& p) {
@@ -280,26 +284,11 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
     const plan::Answer a = plan::solve(source, bounds, q);
     if (shown) err << "\r\033[K" << std::flush;
 
-    const std::string whose = o.from_start ? "the cheapest build in range" : "the source build";
-    switch (a.outcome) {
-        case Outcome::unreachable: {
-            std::string m;
-            for (const plan::Unreachable& u : a.unreachable)
-                m += (m.empty() ? "" : "\nquorvel-cli: ") + plan::goal_name(u.target.goal) + " " +
-                     to_text(u.target.value) + " cannot be reached: at most " + to_text(u.most) + " with this gear";
-            throw Failure{m};
-        }
-        case Outcome::together: throw Failure{"these targets cannot all be reached in one build"};
-        case Outcome::no_build:
-            throw Failure{"the time limit ran out before any build was found; try a larger --time-limit"};
-        case Outcome::over_budget: {
-            std::string b = group_thousands(budget) + " experience";
-            if (level) b += " (level " + to_text(*level) + ")";
-            throw Failure{"a budget of " + b + " is below the " + group_thousands(a.least_xp) + " experience " +
-                          (a.others_need_more ? std::string("that the other targets need") : "of " + whose)};
-        }
-        case Outcome::optimal:
-        case Outcome::not_proven: break;
+    const std::vector<std::string> failed = outcome_messages(o, a);
+    if (!failed.empty()) {
+        std::string m;
+        for (const std::string& line : failed) m += (m.empty() ? "" : "\nquorvel-cli: ") + line;
+        throw Failure{m};
     }
 
     if (!o.save.empty()) {
@@ -316,6 +305,41 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
+
+std::vector<std::string> outcome_messages(const PlanOptions& o, const plan::Answer& a) {
+    const std::string whose = o.from_start ? "the cheapest build in range" : "the source build";
+    switch (a.outcome) {
+        case Outcome::unreachable: {
+            std::vector<std::string> lines;
+            for (const plan::Unreachable& u : a.unreachable)
+                lines.push_back(plan::goal_name(u.target.goal) + " " + to_text(u.target.value) +
+                                " cannot be reached: at most " + to_text(u.most) + " with this gear");
+            return lines;
+        }
+        case Outcome::together: return {"these targets cannot all be reached in one build"};
+        case Outcome::no_build: return {"the time limit ran out before any build was found; try a larger --time-limit"};
+        case Outcome::over_budget: {
+            const Asked q = read_question(o);
+            std::string b = group_thousands(q.budget) + " experience";
+            if (q.level) b += " (level " + to_text(*q.level) + ")";
+            return {"a budget of " + b + " is below the " + group_thousands(a.least_xp) + " experience " +
+                    (a.others_need_more ? std::string("that the other targets need") : "of " + whose)};
+        }
+        case Outcome::optimal:
+        case Outcome::not_proven: break;
+    }
+    return {};
+}
+
+PlanQuestion plan_question(const PlanOptions& o, const Sheet& source) {
+    try {
+        return question_of(o, source);
+    } catch (const Usage& u) {
+        return {{}, {}, u.message};
+    } catch (const Failure& f) {
+        return {{}, {}, f.message};
+    }
+}
 
 void print_answer(const PlanOptions& o, const Sheet& source, const plan::Answer& a, std::ostream& out) {
     const Asked q = read_question(o);

@@ -6,12 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvel {
-class Sheet;
-namespace plan {
-struct Answer;
-}
-}  // namespace quorvel
+#include "plan.h"
 
 namespace quorvel::cli {
 
@@ -32,6 +27,19 @@ struct PlanOptions {
 
 // The whole command; returns the exit status (0, 1, or 2 for a usage error).
 int run_plan(const PlanOptions& options, std::ostream& out, std::ostream& err);
+
+// The question the options ask of `source` and the bounds it is asked in, or
+// (in `problem`) what the command says instead of planning.
+struct PlanQuestion {
+    plan::Question question;
+    plan::Bounds bounds;
+    std::string problem;
+};
+PlanQuestion plan_question(const PlanOptions& options, const Sheet& source);
+
+// What the command says of an answer that holds no build, a line each; none
+// for an answer with a build.
+std::vector<std::string> outcome_messages(const PlanOptions& options, const plan::Answer& answer);
 
 // What the command prints of an answer to the question `options` ask of
 // `source`, as text or JSON; the --save FILE as saved.

@@ -132,7 +132,8 @@ double most_of(const Sheet& source, const Bounds& bounds, const detail::Model& m
 // over the whole space settles it, from `reached` up to the target's value;
 // nothing when the time ran out first.
 std::optional<double> weapon_most(const Sheet& source, const Bounds& bounds, const detail::Model& m, double reached,
-                                  double wanted, std::chrono::steady_clock::time_point deadline) {
+                                  double wanted, std::chrono::steady_clock::time_point deadline,
+                                  const std::atomic<bool>* cancelled) {
     long lo = static_cast<long>(reached);
     long hi = static_cast<long>(std::min(weapon_ceiling(typed_build(source, bounds.hi), m), std::ceil(wanted))) + 1;
     while (hi - lo > 1) {
@@ -142,6 +143,7 @@ std::optional<double> weapon_most(const Sheet& source, const Bounds& bounds, con
         detail::Limits l;
         l.first_found = true;
         l.deadline = deadline;
+        l.cancelled = cancelled;
         const detail::Found f = detail::search(m, g, l);
         if (f.found)
             lo = mid;
@@ -280,6 +282,7 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
         l.first_found = first;
         l.deadline = deadline;
         l.progress = q.progress;
+        l.cancelled = q.cancelled;
         l.started = started;
         return l;
     };
@@ -297,7 +300,7 @@ Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) {
     const auto settled = [&]() {
         std::vector<Unreachable> out;
         for (Unreachable u : doubtful) {
-            const auto most = weapon_most(source, bounds, m, u.most, u.target.value, deadline);
+            const auto most = weapon_most(source, bounds, m, u.most, u.target.value, deadline, q.cancelled);
             if (most && *most >= u.target.value) continue;
             if (most) u.most = *most;
             out.push_back(u);

@@ -592,7 +592,7 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
 void Search::tick() {
     if (++nodes_ % 256 != 0) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= l_.deadline) {
+    if (now >= l_.deadline || (l_.cancelled && l_.cancelled->load(std::memory_order_relaxed))) {
         stopped_ = true;
         stop_bound_ = incumbent_;
         for (double b : path_bounds_) stop_bound_ = std::min(stop_bound_, b);
