@@ -49,7 +49,7 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
         if (!is_hidden_row(s.id(), i)) names_ << QString::fromStdString(s.rows[static_cast<std::size_t>(i)].name);
     names_ << QStringLiteral("Weapon") << QStringLiteral("Armor") << QStringLiteral("Speed");
 
-    reach_ = new QRadioButton(QStringLiteral("The least experience that reaches the values listed"), this);
+    reach_ = new QRadioButton(QStringLiteral("The &least experience that reaches the values listed"), this);
     reach_->setObjectName(QStringLiteral("reach"));
     reach_->setChecked(true);
     targets_ = new QTableWidget(0, 2, this);
@@ -60,7 +60,7 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     add_ = button(this, QStringLiteral("A&dd"), "add");
     remove_ = button(this, QStringLiteral("&Remove"), "remove");
 
-    maximize_ = new QRadioButton(QStringLiteral("The most of"), this);
+    maximize_ = new QRadioButton(QStringLiteral("The &most of"), this);
     maximize_->setObjectName(QStringLiteral("maximize"));
     max_name_ = name_box(this, names_);
     max_name_->setObjectName(QStringLiteral("maximize_name"));
@@ -129,6 +129,9 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     connect(add_, &QPushButton::clicked, this, &PlanWindow::add_target_row);
     connect(remove_, &QPushButton::clicked, this, &PlanWindow::remove_target_row);
     connect(reach_, &QRadioButton::toggled, this, &PlanWindow::show_mode);
+    // Chosen, a form goes on at its first box.
+    connect(maximize_, &QRadioButton::clicked, max_name_, [this] { max_name_->setFocus(Qt::TabFocusReason); });
+    connect(reach_, &QRadioButton::clicked, targets_, [this] { targets_->setFocus(Qt::TabFocusReason); });
     connect(plan_, &QPushButton::clicked, this, &PlanWindow::start);
     connect(cancel_, &QPushButton::clicked, this, &PlanWindow::cancel);
     connect(apply_, &QPushButton::clicked, this, &PlanWindow::apply_to_sheet);
@@ -199,9 +202,14 @@ void PlanWindow::show_mode() {
 }
 
 void PlanWindow::set_busy(bool busy) {
-    // The title says it where the window is out of sight: in a task bar.
-    setWindowTitle(
-        QStringLiteral("Plan: %1%2").arg(sheet_->windowTitle(), busy ? QStringLiteral(" (planning)") : QString()));
+    // The title tells how the plan stands where the window is out of sight: in a task bar.
+    QString state;
+    if (busy)
+        state = QStringLiteral(" (planning)");
+    else if (answer_)
+        state = answer_->outcome == plan::Outcome::optimal ? QStringLiteral(" (proven optimal)")
+                                                           : QStringLiteral(" (not proven)");
+    setWindowTitle(QStringLiteral("Plan: %1%2").arg(sheet_->windowTitle(), state));
     busy_->setVisible(busy);
     cancel_->setEnabled(busy);
     plan_->setEnabled(!busy);
