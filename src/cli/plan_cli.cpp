@@ -95,7 +95,7 @@ void print_table(const std::vector<std::vector<std::string>>& rows, std::vector<
 
 void print_text(const Sheet& before, const plan::Answer& a, const std::vector<Target>& targets,
                 const std::optional<Goal>& maximize, double budget, const std::optional<double>& level,
-                const std::string& saved, std::ostream& out) {
+                const std::string& saved, const std::vector<TargetCost>& costs, std::ostream& out) {
     const Sheet& after = *a.sheet;
     out << after.rules().caption << ": ";
     if (maximize)
@@ -146,12 +146,20 @@ void print_text(const Sheet& before, const plan::Answer& a, const std::vector<Ta
         line(s.name, plan::goal_value(before, s.goal), plan::goal_value(after, s.goal));
     line("Athlete", athlete(before), athlete(after));
     print_table(values, {20, 9, 9}, out);
+    if (costs.size() == targets.size() && !costs.empty()) {
+        out << '\n';
+        std::vector<std::vector<std::string>> own{{"Target", "On its own"}};
+        for (std::size_t k = 0; k < targets.size(); ++k)
+            own.push_back(
+                {target_text(targets[k]), group_thousands(costs[k].saved) + (costs[k].proven ? "" : " (not proven)")});
+        print_table(own, {20, 12}, out);
+    }
     if (!saved.empty()) out << "\nSaved to " << escaped(saved) << '\n';
 }
 
 void print_json(const std::string& source, const Sheet& before, const plan::Answer& a,
                 const std::vector<Target>& targets, const std::optional<Goal>& maximize, double budget,
-                const std::string& saved, std::ostream& out) {
+                const std::string& saved, const std::vector<TargetCost>& costs, std::ostream& out) {
     const Sheet& after = *a.sheet;
     Json j;
     j["source"] = source;
@@ -180,11 +188,18 @@ void print_json(const std::string& source, const Sheet& before, const plan::Answ
     }
     j["changes"] = std::move(changes);
     Json tj = Json::array();
-    for (const Target& t : targets)
-        tj.push_back(Json{{"name", plan::goal_name(t.goal)},
-                          {"at_least", json_number(t.value)},
-                          {"before", json_number(plan::goal_value(before, t.goal))},
-                          {"after", json_number(plan::goal_value(after, t.goal))}});
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        const Target& t = targets[k];
+        Json tk{{"name", plan::goal_name(t.goal)},
+                {"at_least", json_number(t.value)},
+                {"before", json_number(plan::goal_value(before, t.goal))},
+                {"after", json_number(plan::goal_value(after, t.goal))}};
+        if (costs.size() == targets.size()) {
+            tk["cost_alone"] = json_number(costs[k].saved);
+            tk["cost_alone_proven"] = costs[k].proven;
+        }
+        tj.push_back(std::move(tk));
+    }
     j["targets"] = std::move(tj);
     for (const auto& [key, sheet] : {std::pair<const char*, const Sheet*>{"before", &before}, {"after", &after}}) {
         Json s;
@@ -300,7 +315,7 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
         // The box's one text stands for every cause; here the system's is shown.
         if (!prompter.message.empty()) throw Failure{escaped(o.save) + ": cannot save: " + disk.failure()};
     }
-    print_answer(o, source, a, out);
+    print_answer(o, source, a, out, target_costs(source, asked, a));
     return 0;
 }
 
@@ -341,13 +356,37 @@ PlanQuestion plan_question(const PlanOptions& o, const Sheet& source) {
     }
 }
 
-void print_answer(const PlanOptions& o, const Sheet& source, const plan::Answer& a, std::ostream& out) {
+std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& p, const plan::Answer& a) {
+    std::vector<TargetCost> costs;
+    if (p.question.maximize || !a.sheet) return costs;
+    const std::vector<Target>& targets = p.question.reach;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        plan::Question without = p.question;
+        without.progress = nullptr;  // the progress shown is the plan's own
+        without.reach.erase(without.reach.begin() + static_cast<std::ptrdiff_t>(k));
+        TargetCost c;
+        if (without.reach.empty()) {
+            c.saved = a.xp - a.least_xp;  // the bounds' cheapest build meets no target
+        } else {
+            const plan::Answer rest = plan::solve(source, p.bounds, without);
+            if (!rest.sheet) return {};  // cancelled before any build
+            c.saved = a.xp - rest.xp;
+            c.proven = rest.outcome == Outcome::optimal;
+        }
+        c.proven = c.proven && a.outcome == Outcome::optimal;
+        costs.push_back(c);
+    }
+    return costs;
+}
+
+void print_answer(const PlanOptions& o, const Sheet& source, const plan::Answer& a, std::ostream& out,
+                  const std::vector<TargetCost>& costs) {
     const Asked q = read_question(o);
     const std::string& saved = o.save;
     if (o.json)
-        print_json(o.source, source, a, q.targets, q.maximize, q.budget, saved, out);
+        print_json(o.source, source, a, q.targets, q.maximize, q.budget, saved, costs, out);
     else
-        print_text(source, a, q.targets, q.maximize, q.budget, q.level, saved, out);
+        print_text(source, a, q.targets, q.maximize, q.budget, q.level, saved, costs, out);
 }
 
 int run_plan(const PlanOptions& o, std::ostream& out, std::ostream& err) {

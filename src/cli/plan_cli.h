@@ -41,8 +41,19 @@ PlanQuestion plan_question(const PlanOptions& options, const Sheet& source);
 // for an answer with a build.
 std::vector<std::string> outcome_messages(const PlanOptions& options, const plan::Answer& answer);
 
+// What each --reach target costs on its own: the experience the plan saves
+// without it, each worked out by a plan of the other targets (proven or not).
+// None for a --maximize question or an answer without a build.
+struct TargetCost {
+    double saved = 0;
+    bool proven = true;
+};
+std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& question, const plan::Answer& answer);
+
 // What the command prints of an answer to the question `options` ask of
-// `source`, as text or JSON; the --save FILE as saved.
-void print_answer(const PlanOptions& options, const Sheet& source, const plan::Answer& answer, std::ostream& out);
+// `source`, as text or JSON, with the targets' costs when given; the --save
+// FILE as saved.
+void print_answer(const PlanOptions& options, const Sheet& source, const plan::Answer& answer, std::ostream& out,
+                  const std::vector<TargetCost>& costs = {});
 
 }  // namespace quorvel::cli

@@ -259,8 +259,9 @@ void PlanWindow::start() {
     status_->setText(QStringLiteral("Planning..."));
     worker_ = QThread::create([this, source = std::move(source), pq = std::move(pq)] {
         auto answer = std::make_shared<plan::Answer>(plan::solve(source, pq.bounds, pq.question));
+        auto costs = std::make_shared<std::vector<cli::TargetCost>>(cli::target_costs(source, pq, *answer));
         QMetaObject::invokeMethod(
-            this, [this, answer] { done(*answer); }, Qt::QueuedConnection);
+            this, [this, answer, costs] { done(*answer, *costs); }, Qt::QueuedConnection);
     });
     set_busy(true);
     worker_->start();
@@ -276,7 +277,7 @@ void PlanWindow::show_progress(const plan::Progress& p) {
 
 void PlanWindow::cancel() { cancelled_ = true; }
 
-void PlanWindow::done(const plan::Answer& answer) {
+void PlanWindow::done(const plan::Answer& answer, const std::vector<cli::TargetCost>& costs) {
     if (!worker_) return;
     worker_->wait();
     delete worker_;
@@ -290,7 +291,7 @@ void PlanWindow::done(const plan::Answer& answer) {
     } else {
         answer_ = answer;
         std::ostringstream out;
-        cli::print_answer(asked_, *source_, answer, out);
+        cli::print_answer(asked_, *source_, answer, out, costs);
         answer_text_->setPlainText(QString::fromStdString(out.str()));
         status_->setText(status + (answer.outcome == plan::Outcome::optimal ? QStringLiteral("Proven optimal.")
                                                                             : QStringLiteral("Not proven optimal.")));

@@ -62,7 +62,7 @@ private:
     void remove_target_row();
     void show_mode();
     cli::PlanOptions options() const;
-    void done(const plan::Answer& answer);
+    void done(const plan::Answer& answer, const std::vector<cli::TargetCost>& costs);
     void show_progress(const plan::Progress& p);
     void stop();
     void set_busy(bool busy);
