@@ -57,6 +57,7 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     targets_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Least value")});
     targets_->horizontalHeader()->setStretchLastSection(true);
     targets_->verticalHeader()->hide();
+    targets_->setMaximumHeight(150);  // the room goes to the answer
     add_ = button(this, QStringLiteral("A&dd"), "add");
     remove_ = button(this, QStringLiteral("&Remove"), "remove");
 
@@ -124,7 +125,7 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     use->addWidget(apply_);
     use->addWidget(save_as_);
     layout->addLayout(use);
-    resize(620, 620);
+    resize(620, 700);
 
     connect(add_, &QPushButton::clicked, this, &PlanWindow::add_target_row);
     connect(remove_, &QPushButton::clicked, this, &PlanWindow::remove_target_row);
