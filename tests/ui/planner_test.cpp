@@ -298,6 +298,11 @@ void PlannerTest::explain_follows_the_sheet() {
     press_update(w());
     QVERIFY(!e->pending_shown());
     QCOMPARE(e->text(), cli_window_text("typed.txt", {"Sword"}));
+    // Tool tips are worked out on hover: no figure waits for Update then.
+    quorvel::test::hover(control(w(), "names", 9));
+    quorvel::test::hover(control(w(), QStringLiteral("level")));
+    QTest::mouseClick(control(w(), "up", 3), Qt::LeftButton);
+    QVERIFY(!e->pending_shown());
 }
 
 void PlannerTest::plan_equals_the_command_line_data() {
