@@ -89,7 +89,7 @@ void print_table(const std::vector<std::vector<std::string>>& rows, std::vector<
 
 void print_text(const Sheet& before, const plan::Answer& a, const std::vector<Target>& targets,
                 const std::optional<Goal>& maximize, double budget, const std::optional<double>& level,
-                const std::string& saved, std::ostream& out) {
+                const std::string& saved, const std::vector<TargetCost>& costs, std::ostream& out) {
     const Sheet& after = *a.sheet;
     out << after.rules().caption << ": ";
     if (maximize)
@@ -140,12 +140,20 @@ void print_text(const Sheet& before, const plan::Answer& a, const std::vector<Ta
         line(s.name, plan::goal_value(before, s.goal), plan::goal_value(after, s.goal));
     line("Athlete", athlete(before), athlete(after));
     print_table(values, {20, 9, 9}, out);
+    if (costs.size() == targets.size() && !costs.empty()) {
+        out << '\n';
+        std::vector<std::vector<std::string>> own{{"Target", "On its own"}};
+        for (std::size_t k = 0; k < targets.size(); ++k)
+            own.push_back(
+                {target_text(targets[k]), group_thousands(costs[k].saved) + (costs[k].proven ? "" : " (not proven)")});
+        print_table(own, {20, 12}, out);
+    }
     if (!saved.empty()) out << "\nSaved to " << escaped(saved) << '\n';
 }
 
 void print_json(const std::string& source, const Sheet& before, const plan::Answer& a,
                 const std::vector<Target>& targets, const std::optional<Goal>& maximize, double budget,
-                const std::string& saved, std::ostream& out) {
+                const std::string& saved, const std::vector<TargetCost>& costs, std::ostream& out) {
     const Sheet& after = *a.sheet;
     Json j;
     j["source"] = source;
@@ -174,11 +182,18 @@ void print_json(const std::string& source, const Sheet& before, const plan::Answ
     }
     j["changes"] = std::move(changes);
     Json tj = Json::array();
-    for (const Target& t : targets)
-        tj.push_back(Json{{"name", plan::goal_name(t.goal)},
-                          {"at_least", json_number(t.value)},
-                          {"before", json_number(plan::goal_value(before, t.goal))},
-                          {"after", json_number(plan::goal_value(after, t.goal))}});
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        const Target& t = targets[k];
+        Json tk{{"name", plan::goal_name(t.goal)},
+                {"at_least", json_number(t.value)},
+                {"before", json_number(plan::goal_value(before, t.goal))},
+                {"after", json_number(plan::goal_value(after, t.goal))}};
+        if (costs.size() == targets.size()) {
+            tk["cost_alone"] = json_number(costs[k].saved);
+            tk["cost_alone_proven"] = costs[k].proven;
+        }
+        tj.push_back(std::move(tk));
+    }
     j["targets"] = std::move(tj);
     for (const auto& [key, sheet] : {std::pair<const char*, const Sheet*>{"before", &before}, {"after", &after}}) {
         Json s;
@@ -243,24 +258,28 @@ bool exists(const std::string& file) {
     return std::filesystem::exists(status);
 }
 
-int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
+// The question and its bounds, checked against the source build.
+PlanQuestion question_of(const PlanOptions& o, const Sheet& source) {
     const Asked asked = read_question(o);
-    const std::vector<Target>& targets = asked.targets;
-    const std::optional<Goal>& maximize = asked.maximize;
-    const double budget = asked.budget;
-    const std::optional<double>& level = asked.level;
+    for (const Target& t : asked.targets) check_usable(source, t.goal);
+    if (asked.maximize) check_usable(source, *asked.maximize);
+    PlanQuestion p;
+    p.question.reach = asked.targets;
+    p.question.maximize = asked.maximize;
+    p.question.budget = asked.budget;
+    p.question.time_limit = asked.time_limit;
+    p.bounds = plan::free_bounds(source, o.from_start);
+    return p;
+}
 
+int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
+    read_question(o);  // a usage fault is told before any file is read
     const Sheet source = load_source(o.source);
-    for (const Target& t : targets) check_usable(source, t.goal);
-    if (maximize) check_usable(source, *maximize);
+    PlanQuestion asked = question_of(o, source);
     if (!o.save.empty() && !o.force && exists(o.save)) throw Failure{escaped(o.save) + " exists; --force replaces it"};
 
-    const plan::Bounds bounds = plan::free_bounds(source, o.from_start);
-    plan::Question q;
-    q.reach = targets;
-    q.maximize = maximize;
-    q.budget = budget;
-    q.time_limit = asked.time_limit;
+    const plan::Bounds& bounds = asked.bounds;
+    plan::Question& q = asked.question;
     bool shown = false;
     if (o.progress) {
         q.progress = [&err, &shown](const plan::Progress& p) {
@@ -274,26 +293,11 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
     const plan::Answer a = plan::solve(source, bounds, q);
     if (shown) err << "\r\033[K" << std::flush;
 
-    const std::string whose = o.from_start ? "the cheapest build in range" : "the source build";
-    switch (a.outcome) {
-        case Outcome::unreachable: {
-            std::string m;
-            for (const plan::Unreachable& u : a.unreachable)
-                m += (m.empty() ? "" : "\nquorvel-cli: ") + plan::goal_name(u.target.goal) + " " +
-                     to_text(u.target.value) + " cannot be reached: at most " + to_text(u.most) + " with this gear";
-            throw Failure{m};
-        }
-        case Outcome::together: throw Failure{"these targets cannot all be reached in one build"};
-        case Outcome::no_build:
-            throw Failure{"the time limit ran out before any build was found; try a larger --time-limit"};
-        case Outcome::over_budget: {
-            std::string b = group_thousands(budget) + " experience";
-            if (level) b += " (level " + to_text(*level) + ")";
-            throw Failure{"a budget of " + b + " is below the " + group_thousands(a.least_xp) + " experience " +
-                          (a.others_need_more ? std::string("that the other targets need") : "of " + whose)};
-        }
-        case Outcome::optimal:
-        case Outcome::not_proven: break;
+    const std::vector<std::string> failed = outcome_messages(o, a);
+    if (!failed.empty()) {
+        std::string m;
+        for (const std::string& line : failed) m += (m.empty() ? "" : "\nquorvel-cli: ") + line;
+        throw Failure{m};
     }
 
     if (!o.save.empty()) {
@@ -305,19 +309,78 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
         // The box's one text stands for every cause; here the system's is shown.
         if (!prompter.message.empty()) throw Failure{escaped(o.save) + ": cannot save: " + disk.failure()};
     }
-    print_answer(o, source, a, out);
+    print_answer(o, source, a, out, target_costs(source, asked, a));
     return 0;
 }
 
 }  // namespace
 
-void print_answer(const PlanOptions& o, const Sheet& source, const plan::Answer& a, std::ostream& out) {
+std::vector<std::string> outcome_messages(const PlanOptions& o, const plan::Answer& a) {
+    const std::string whose = o.from_start ? "the cheapest build in range" : "the source build";
+    switch (a.outcome) {
+        case Outcome::unreachable: {
+            std::vector<std::string> lines;
+            for (const plan::Unreachable& u : a.unreachable)
+                lines.push_back(plan::goal_name(u.target.goal) + " " + to_text(u.target.value) +
+                                " cannot be reached: at most " + to_text(u.most) + " with this gear");
+            return lines;
+        }
+        case Outcome::together: return {"these targets cannot all be reached in one build"};
+        case Outcome::no_build: return {"the time limit ran out before any build was found; try a larger --time-limit"};
+        case Outcome::over_budget: {
+            const Asked q = read_question(o);
+            std::string b = group_thousands(q.budget) + " experience";
+            if (q.level) b += " (level " + to_text(*q.level) + ")";
+            return {"a budget of " + b + " is below the " + group_thousands(a.least_xp) + " experience " +
+                    (a.others_need_more ? std::string("that the other targets need") : "of " + whose)};
+        }
+        case Outcome::optimal:
+        case Outcome::not_proven: break;
+    }
+    return {};
+}
+
+PlanQuestion plan_question(const PlanOptions& o, const Sheet& source) {
+    try {
+        return question_of(o, source);
+    } catch (const Usage& u) {
+        return {{}, {}, u.message};
+    } catch (const Failure& f) {
+        return {{}, {}, f.message};
+    }
+}
+
+std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& p, const plan::Answer& a) {
+    std::vector<TargetCost> costs;
+    if (p.question.maximize || !a.sheet) return costs;
+    const std::vector<Target>& targets = p.question.reach;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        plan::Question without = p.question;
+        without.progress = nullptr;  // the progress shown is the plan's own
+        without.reach.erase(without.reach.begin() + static_cast<std::ptrdiff_t>(k));
+        TargetCost c;
+        if (without.reach.empty()) {
+            c.saved = a.xp - a.least_xp;  // the bounds' cheapest build meets no target
+        } else {
+            const plan::Answer rest = plan::solve(source, p.bounds, without);
+            if (!rest.sheet) return {};  // cancelled before any build
+            c.saved = a.xp - rest.xp;
+            c.proven = rest.outcome == Outcome::optimal;
+        }
+        c.proven = c.proven && a.outcome == Outcome::optimal;
+        costs.push_back(c);
+    }
+    return costs;
+}
+
+void print_answer(const PlanOptions& o, const Sheet& source, const plan::Answer& a, std::ostream& out,
+                  const std::vector<TargetCost>& costs) {
     const Asked q = read_question(o);
     const std::string& saved = o.save;
     if (o.json)
-        print_json(o.source, source, a, q.targets, q.maximize, q.budget, saved, out);
+        print_json(o.source, source, a, q.targets, q.maximize, q.budget, saved, costs, out);
     else
-        print_text(source, a, q.targets, q.maximize, q.budget, q.level, saved, out);
+        print_text(source, a, q.targets, q.maximize, q.budget, q.level, saved, costs, out);
 }
 
 int run_plan(const PlanOptions& o, std::ostream& out, std::ostream& err) {

@@ -6,12 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvel {
-class Sheet;
-namespace plan {
-struct Answer;
-}
-}  // namespace quorvel
+#include "plan.h"
 
 namespace quorvel::cli {
 
@@ -33,8 +28,32 @@ struct PlanOptions {
 // The whole command; returns the exit status (0, 1, or 2 for a usage error).
 int run_plan(const PlanOptions& options, std::ostream& out, std::ostream& err);
 
+// The question the options ask of `source` and the bounds it is asked in, or
+// (in `problem`) what the command says instead of planning.
+struct PlanQuestion {
+    plan::Question question;
+    plan::Bounds bounds;
+    std::string problem;
+};
+PlanQuestion plan_question(const PlanOptions& options, const Sheet& source);
+
+// What the command says of an answer that holds no build, a line each; none
+// for an answer with a build.
+std::vector<std::string> outcome_messages(const PlanOptions& options, const plan::Answer& answer);
+
+// What each --reach target costs on its own: the experience the plan saves
+// without it, each worked out by a plan of the other targets (proven or not).
+// None for a --maximize question or an answer without a build.
+struct TargetCost {
+    double saved = 0;
+    bool proven = true;
+};
+std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& question, const plan::Answer& answer);
+
 // What the command prints of an answer to the question `options` ask of
-// `source`, as text or JSON; the --save FILE as saved.
-void print_answer(const PlanOptions& options, const Sheet& source, const plan::Answer& answer, std::ostream& out);
+// `source`, as text or JSON, with the targets' costs when given; the --save
+// FILE as saved.
+void print_answer(const PlanOptions& options, const Sheet& source, const plan::Answer& answer, std::ostream& out,
+                  const std::vector<TargetCost>& costs = {});
 
 }  // namespace quorvel::cli

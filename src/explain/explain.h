@@ -204,5 +204,7 @@ std::string item_name(Item item);
 // terms that add up to its value and indented lines with where each term comes
 // from. With no items: every shown row, the summary and the waste.
 void write_text(const Explanation& e, std::span<const Item> items, std::ostream& out);
+// The waste of the whole build, as the end of write_text with no items.
+void write_waste(const Explanation& e, std::ostream& out);
 
 }  // namespace quorvel::explain

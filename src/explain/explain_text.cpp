@@ -210,6 +210,8 @@ void write_summary(const Explanation& e, Summary s, std::ostream& out) {
     }
 }
 
+}  // namespace
+
 void write_waste(const Explanation& e, std::ostream& out) {
     const Waste& w = e.waste;
     if (w.gear.empty() && w.limits.empty() && w.hidden.empty()) {
@@ -251,8 +253,6 @@ void write_waste(const Explanation& e, std::ostream& out) {
         out << '\n';
     }
 }
-
-}  // namespace
 
 void write_text(const Explanation& e, std::span<const Item> items, std::ostream& out) {
     out << class_caption(e) << ", level " << e.level << ", experience " << group_thousands(e.xp) << '\n';

@@ -124,7 +124,8 @@ double most_of(const Sheet& source, const Bounds& bounds, const detail::Model& m
 // over the whole space settles it, from `reached` up to the target's value;
 // nothing when the time ran out first.
 std::optional<double> weapon_most(const Sheet& source, const Bounds& bounds, const detail::Model& m, double reached,
-                                  double wanted, std::chrono::steady_clock::time_point deadline) {
+                                  double wanted, std::chrono::steady_clock::time_point deadline,
+                                  const std::atomic<bool>* cancelled) {
     long lo = static_cast<long>(reached);
     long hi = static_cast<long>(std::min(weapon_ceiling(typed_build(source, bounds.hi), m), std::ceil(wanted))) + 1;
     while (hi - lo > 1) {
@@ -134,6 +135,7 @@ std::optional<double> weapon_most(const Sheet& source, const Bounds& bounds, con
         detail::Limits l;
         l.first_found = true;
         l.deadline = deadline;
+        l.cancelled = cancelled;
         const detail::Found f = detail::search(m, g, l);
         if (f.found)
             lo = mid;
@@ -172,6 +174,7 @@ private:
         l.first_found = first;
         l.deadline = deadline_;
         l.progress = q_.progress;
+        l.cancelled = q_.cancelled;
         l.started = started_;
         return l;
     }
@@ -197,7 +200,7 @@ private:
     std::vector<Unreachable> settled() const {
         std::vector<Unreachable> out;
         for (Unreachable u : doubtful_) {
-            const auto most = weapon_most(source_, bounds_, m_, u.most, u.target.value, deadline_);
+            const auto most = weapon_most(source_, bounds_, m_, u.most, u.target.value, deadline_, q_.cancelled);
             if (most && *most >= u.target.value) continue;
             if (most) u.most = *most;
             out.push_back(u);

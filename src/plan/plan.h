@@ -7,6 +7,7 @@
 // engine's. It never reads or writes files.
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,6 +79,8 @@ struct Question {
     double budget = -1;  // experience, for maximize; -1 for none
     double time_limit = 30;
     std::function<void(const Progress&)> progress;  // called about every 0.2 s
+    // Set from another thread, it ends the search as the time limit does.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
 enum class Outcome {

@@ -71,7 +71,7 @@ void Search::plan_outer() {
 void Search::tick() {
     if (++nodes_ % 256 != 0) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= l_.deadline) {
+    if (now >= l_.deadline || (l_.cancelled && l_.cancelled->load(std::memory_order_relaxed))) {
         stopped_ = true;
         stop_bound_ = open_bound();
     }
@@ -334,7 +334,8 @@ void Search::polish(double fixed, std::chrono::steady_clock::time_point until) {
         return true;
     };
     constexpr int kSteps[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64};
-    for (bool better = true; better && std::chrono::steady_clock::now() < until;) {
+    const auto cancelled = [this] { return l_.cancelled && l_.cancelled->load(std::memory_order_relaxed); };
+    for (bool better = true; better && std::chrono::steady_clock::now() < until && !cancelled();) {
         better = false;
         for (int r : outer_)
             for (int step : kSteps)

@@ -54,6 +54,7 @@ struct Limits {
     bool first_found = false;  // stop at the first build within the budget
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     std::function<void(const Progress&)> progress;
+    const std::atomic<bool>* cancelled = nullptr;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 

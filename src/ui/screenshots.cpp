@@ -1,14 +1,18 @@
-// Takes pictures of the four windows as a player sees them, for the README.
+// Takes pictures of the windows as a player sees them, for the README.
 // Usage: quorvel-screenshots FOLDER (under xvfb-run, or with QT_QPA_PLATFORM=offscreen)
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <cstdio>
 
+#include "explain_window.h"
 #include "menu_window.h"
+#include "plan_window.h"
+#include "sheet_window.h"
 
 namespace {
 
@@ -49,11 +53,26 @@ int main(int argc, char** argv) {
         {menu.sheet_window(quorvel::ClassId::mage), "mage.png"},
         {menu.sheet_window(quorvel::ClassId::seyan), "seyan.png"},
     };
-    for (const auto& [window, file] : shots) {
-        if (!window->grab().save(out.filePath(QString::fromLatin1(file)))) {
-            std::fprintf(stderr, "cannot write %s\n", file);
-            return 1;
-        }
+    const auto save = [&](QWidget* window, const char* file) {
+        if (window->grab().save(out.filePath(QString::fromLatin1(file)))) return true;
+        std::fprintf(stderr, "cannot write %s\n", file);
+        return false;
+    };
+    for (const auto& [window, file] : shots)
+        if (!save(window, file)) return 1;
+
+    // Its plan for a Sword and a speed, and why its Sword is what it is.
+    auto* sheet = qobject_cast<quorvel::ui::SheetWindow*>(warr);
+    quorvel::ui::PlanWindow* plan = sheet->open_plan(false);
+    plan->add_target(QStringLiteral("Sword"), QStringLiteral("60"));
+    plan->add_target(QStringLiteral("Speed"), QStringLiteral("40"));
+    QSignalSpy planned(plan, &quorvel::ui::PlanWindow::finished);
+    plan->start();
+    if (plan->running() && !planned.wait(60000)) {
+        std::fputs("the plan did not end\n", stderr);
+        return 1;
     }
-    return 0;
+    quorvel::ui::ExplainWindow* explain = sheet->open_explain(9);
+    QTest::qWait(50);
+    return save(plan, "plan.png") && save(explain, "explain.png") ? 0 : 1;
 }

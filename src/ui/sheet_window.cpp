@@ -1,11 +1,14 @@
 #include "sheet_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -15,8 +18,10 @@
 
 #include "commands.h"
 #include "experience.h"
+#include "explain_window.h"
 #include "icons.h"
 #include "layout.h"
+#include "plan_window.h"
 #include "recalc.h"
 #include "save_load.h"
 #include "task_bar.h"
@@ -140,6 +145,26 @@ SheetWindow::SheetWindow(ClassId id, QWidget* parent)
     refresh();
     // Not a base box: its focus would lock that row's buttons at once.
     calculate_->setFocus(Qt::OtherFocusReason);
+
+    // Off the specified controls: only keys and the context menu lead here.
+    explain_action_ = new QAction(QStringLiteral("Explain"), this);
+    explain_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    explain_action_->setShortcutContext(Qt::WindowShortcut);
+    connect(explain_action_, &QAction::triggered, this, [this] { open_explain(focused_row()); });
+    plan_action_ = new QAction(QStringLiteral("Plan from this build..."), this);
+    plan_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    plan_action_->setShortcutContext(Qt::WindowShortcut);
+    connect(plan_action_, &QAction::triggered, this, [this] { open_plan(false); });
+    // The menu key of desktops whose keyboards have none.
+    auto* menu_key = new QAction(this);
+    menu_key->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menu_key->setShortcutContext(Qt::WindowShortcut);
+    connect(menu_key, &QAction::triggered, this, [this] {
+        QWidget* focus = QApplication::focusWidget();
+        const QWidget* at = focus && focus->window() == this ? focus : this;
+        show_menu(std::nullopt, at->mapToGlobal(at->rect().center()));
+    });
+    addActions({explain_action_, plan_action_, menu_key});
 }
 
 void SheetWindow::build_rows() {
@@ -183,8 +208,8 @@ void SheetWindow::build_rows() {
             w.mods->setGeometry(twips_rect(2880, top, 495, 255));
         }
 
-        for (QWidget* widget :
-             {static_cast<QWidget*>(w.names), static_cast<QWidget*>(w.base), static_cast<QWidget*>(w.mods)}) {
+        for (QWidget* widget : {static_cast<QWidget*>(w.names), static_cast<QWidget*>(w.base),
+                                static_cast<QWidget*>(w.gear), static_cast<QWidget*>(w.mods)}) {
             if (!widget) continue;
             widget->setProperty(kRowProperty, i);
             widget->installEventFilter(this);
@@ -193,10 +218,11 @@ void SheetWindow::build_rows() {
         connect(w.up, &QPushButton::clicked, this, [this, i] { run([&] { up_Click(sheet_, i); }); });
         connect(w.down, &QPushButton::clicked, this, [this, i] { run([&] { down_Click(sheet_, i); }); });
         // Typing only writes the text; nothing runs until a command does.
-        connect(w.base, &QLineEdit::textEdited, this,
-                [this, i](const QString& t) { sheet_.rows[static_cast<std::size_t>(i)].base = t.toStdString(); });
-        connect(w.gear, &QLineEdit::textEdited, this,
-                [this, i](const QString& t) { sheet_.rows[static_cast<std::size_t>(i)].gear = t.toStdString(); });
+        connect(w.base, &QLineEdit::textEdited, this, [this, i](const QString& t) { typed_base(i, t); });
+        connect(w.gear, &QLineEdit::textEdited, this, [this, i](const QString& t) {
+            sheet_.rows[static_cast<std::size_t>(i)].gear = t.toStdString();
+            emit sheet_changed();
+        });
         // Enter (either key) in a box presses Update. The caret stays in a base
         // box, so its row stays locked as when the box got the focus.
         connect(w.base, &QLineEdit::returnPressed, this, [this, i] {
@@ -263,6 +289,71 @@ void SheetWindow::press_update() {
     run([&] { calculate_Click(sheet_); });
 }
 
+void SheetWindow::typed_base(int i, const QString& text) {
+    sheet_.rows[static_cast<std::size_t>(i)].base = text.toStdString();
+    emit sheet_changed();
+}
+
+void SheetWindow::apply_bases(const Sheet& planned) {
+    for (int i = 0; i < kRows; ++i) {
+        const QString text = qs(planned.rows[static_cast<std::size_t>(i)].base);
+        QLineEdit* box = rows_[static_cast<std::size_t>(i)].base;
+        if (box->text() == text) continue;
+        box->setText(text);
+        typed_base(i, text);
+    }
+    press_update();
+}
+
+std::optional<int> SheetWindow::focused_row() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->parentWidget() != this) return std::nullopt;
+    const int i = row_of(focus);
+    return i < 0 ? std::nullopt : std::optional<int>(i);
+}
+
+ExplainWindow* SheetWindow::open_explain(std::optional<int> row) {
+    if (!explain_) explain_ = new ExplainWindow(this);
+    explain_->explain(row);
+    explain_->show();
+    explain_->raise();
+    explain_->activateWindow();
+    return explain_;
+}
+
+PlanWindow* SheetWindow::open_plan(bool from_start) {
+    if (!plan_) plan_ = new PlanWindow(this);
+    if (!plan_->running()) plan_->set_from_start(from_start);
+    plan_->show();
+    plan_->raise();
+    plan_->activateWindow();
+    return plan_;
+}
+
+void SheetWindow::show_menu(std::optional<int> row, const QPoint& global) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("context_menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::optional<int> focus = focused_row();
+    if (!row) row = focus;
+    // Ctrl+E is shown where it leads: the focus row, else the summary.
+    const auto explain_item = [&](const QString& caption, std::optional<int> which) {
+        QAction* a = menu->addAction(caption, this, [this, which] { open_explain(which); });
+        if (which == focus) a->setShortcut(explain_action_->shortcut());
+    };
+    if (row) explain_item(QStringLiteral("Explain %1").arg(qs(sheet_.rows[static_cast<std::size_t>(*row)].name)), row);
+    explain_item(QStringLiteral("Explain the summary"), std::nullopt);
+    menu->addSeparator();
+    menu->addAction(plan_action_);
+    menu->addAction(QStringLiteral("Plan from the start..."), this, [this] { open_plan(true); });
+    menu->popup(global);
+}
+
+void SheetWindow::contextMenuEvent(QContextMenuEvent* event) {
+    show_menu(std::nullopt, event->globalPos());
+    event->accept();
+}
+
 int SheetWindow::row_of(QObject* widget) const {
     const QVariant v = widget->property(kRowProperty);
     return v.isValid() ? v.toInt() : -1;
@@ -284,6 +375,10 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     const int i = row_of(watched);
     if (i < 0) return QWidget::eventFilter(watched, event);
+    if (type == QEvent::ContextMenu) {
+        show_menu(i, static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     RowWidgets& w = rows_[static_cast<std::size_t>(i)];
     if (watched == w.names && pointer) {
         update_row_tip(sheet_, i);

@@ -4,18 +4,25 @@
 // sheet without raising any handler again.
 
 #include <QMargins>
+#include <QPointer>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "message_box_prompter.h"
 #include "sheet.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace quorvel::ui {
+
+class ExplainWindow;
+class PlanWindow;
 
 class SheetWindow : public QWidget {
     Q_OBJECT
@@ -28,7 +35,22 @@ public:
     // Makes every widget show what the sheet holds, touching only what differs.
     void refresh();
 
+    // The row whose box has the focus, if any.
+    std::optional<int> focused_row() const;
+    // The sheet's explain window, raised, on the row (the summary with none).
+    ExplainWindow* open_explain(std::optional<int> row);
+    // The sheet's plan window, raised.
+    PlanWindow* open_plan(bool from_start);
+    // Types the bases of `planned` into the base boxes where they differ and
+    // presses Update, as a player would.
+    void apply_bases(const Sheet& planned);
+
+signals:
+    // After every command and every text typed.
+    void sheet_changed();
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void setVisible(bool visible) override;
     void showEvent(QShowEvent* event) override;
@@ -51,7 +73,10 @@ private:
     void run(Handler&& handler) {
         handler();
         refresh();
+        emit sheet_changed();
     }
+    void show_menu(std::optional<int> row, const QPoint& global);
+    void typed_base(int i, const QString& text);
     int row_of(QObject* widget) const;
     void press_update();
     QPoint centred_frame_position(const QMargins& frame) const;
@@ -79,6 +104,10 @@ private:
     // Centred with a guessed frame, waiting for the window manager's own.
     bool awaiting_frame_ = false;
     QMargins guessed_frame_;
+    QAction* explain_action_ = nullptr;
+    QAction* plan_action_ = nullptr;
+    QPointer<ExplainWindow> explain_;
+    QPointer<PlanWindow> plan_;
 };
 
 // The text colour that a gear box shows for the sheet's colour flag.

@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "convert.h"
 #include "plan.h"
 #include "recalc.h"
 #include "sheet.h"
@@ -68,6 +69,57 @@ TEST(PlanOutput, TheJsonSaysWhetherTheAnswerIsProven) {
 
 // Costs and targets wider than the columns were laid out for still leave
 // blanks between the cells, and the right-aligned cells line up.
+// What a target costs on its own is what the plan saves without it: the
+// experience of the whole plan less that of an exact plan of the others (for
+// the one target of a plan, less the source's own). Text and JSON agree.
+TEST(PlanOutput, EachTargetCostsWhatAPlanWithoutItSaves) {
+    struct Row {
+        const char* name;
+        const char* source;
+        std::vector<std::string> reach;
+    };
+    const std::vector<Row> rows = {
+        {"one target", "warr", {"Sword=60"}},
+        {"a weapon row and the weapon", "warr", {"Sword=120", "weapon=100", "armor=60"}},
+        {"a Mage's spells", "mage", {"Bless=80", "Freeze=70", "speed=40"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const Sheet source = new_sheet(*class_from_tag(r.source));
+        cli::PlanOptions o;
+        o.source = r.source;
+        o.reach = r.reach;
+        o.json = true;
+        std::ostringstream out, err;
+        ASSERT_EQ(cli::run_plan(o, out, err), 0) << err.str();
+        const Json j = Json::parse(out.str());
+        ASSERT_EQ(j["targets"].size(), r.reach.size());
+        o.json = false;
+        std::ostringstream text;
+        ASSERT_EQ(cli::run_plan(o, text, err), 0) << err.str();
+        const std::vector<std::string> lines = block(text.str(), "Target ");
+        ASSERT_EQ(lines.size(), r.reach.size() + 1);
+        for (std::size_t k = 0; k < r.reach.size(); ++k) {
+            SCOPED_TRACE(r.reach[k]);
+            double without = 0;  // the source's own experience: a fresh sheet has none
+            if (r.reach.size() > 1) {
+                plan::Question q;
+                for (std::size_t m = 0; m < r.reach.size(); ++m)
+                    if (m != k) q.reach.push_back(*plan::parse_target(r.reach[m]).target);
+                const plan::Answer rest = plan::solve(source, plan::free_bounds(source, false), q);
+                ASSERT_EQ(rest.outcome, plan::Outcome::optimal);
+                without = rest.xp;
+            }
+            const double cost = j["xp_after"].get<double>() - without;
+            EXPECT_EQ(j["targets"][k]["cost_alone"], cost);
+            EXPECT_EQ(j["targets"][k]["cost_alone_proven"], true);
+            const std::vector<std::string> c = cells(lines[k + 1]);
+            ASSERT_EQ(c.size(), 2u);
+            EXPECT_EQ(c[1], group_thousands(cost));
+        }
+    }
+}
+
 TEST(PlanOutput, TheTablesKeepTheirColumnsApart) {
     const Sheet source = new_sheet(ClassId::seyan);
     Sheet after = source;

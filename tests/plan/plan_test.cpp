@@ -157,6 +157,26 @@ TEST(Plan, OutOfTimeGivesTheBestFoundAndABound) {
     EXPECT_LE(later.xp, a.xp);
 }
 
+// Cancelled from another thread, the search stops as at its time limit: with
+// the best build found so far and a bound below it. The progress report runs
+// on the searching thread, so setting the flag there is as good as any thread.
+TEST(Plan, CancelledGivesTheBestFoundAndABound) {
+    const Sheet seyan = new_sheet(ClassId::seyan);
+    Question q;
+    q.reach = {reach("weapon", 300), reach("armor", 200), reach("speed", 150)};
+    q.time_limit = 600;
+    std::atomic<bool> cancelled{false};
+    q.cancelled = &cancelled;
+    q.progress = [&](const Progress& p) {
+        if (p.best >= 0) cancelled = true;
+    };
+    const Answer a = solve(seyan, free_bounds(seyan, false), q);
+    ASSERT_TRUE(cancelled);
+    ASSERT_EQ(a.outcome, Outcome::not_proven);
+    EXPECT_LT(a.lower_bound, a.xp);
+    for (const Target& t : q.reach) EXPECT_GE(goal_value(*a.sheet, t.goal), t.value);
+}
+
 // Out of time at once, the bound still counts what the stats must cost: in
 // these spaces the rows a target reads are held where the bound of the whole
 // space is exact (Speed Skill at 1, whose final value stops at 16; Two-Handed

@@ -7,9 +7,13 @@
 # button; a new sheet's frame is centred within the available area, or starts
 # at its top-left where it cannot fit; the main window's frame starts at the
 # area's top-left, so its buttons stay clear of a centred sheet where there is
-# room beside it; a display named by -display alone opens.
+# room beside it; a display named by -display alone opens. With the command
+# line program given too: a right-click on a row of each class opens the
+# sheet's menu, its plan window plans, applies the plan to the sheet, and the
+# sheet's Save then writes the file that quorvel-cli plan --save writes; the
+# windows answer clicks while a long plan runs, and Cancel ends it.
 #
-# Usage: window_manager_test.sh QUORVEL_PROGRAM
+# Usage: window_manager_test.sh QUORVEL_PROGRAM [QUORVEL_CLI]
 # Exit status 0 passed, 1 failed, 77 skipped (no X server or window manager).
 set -u
 
@@ -22,9 +26,14 @@ skip() {
 }
 
 if [ "${1:-}" != "--inside" ]; then
-    [ $# -eq 1 ] || { echo "usage: $0 QUORVEL_PROGRAM" >&2; exit 2; }
+    [ $# -eq 1 ] || [ $# -eq 2 ] || { echo "usage: $0 QUORVEL_PROGRAM [QUORVEL_CLI]" >&2; exit 2; }
     program=$(readlink -f "$1")
     [ -x "$program" ] || { echo "no program at $1" >&2; exit 2; }
+    cli=
+    if [ $# -eq 2 ]; then
+        cli=$(readlink -f "$2")
+        [ -x "$cli" ] || { echo "no program at $2" >&2; exit 2; }
+    fi
     for tool in xvfb-run Xvfb openbox xdotool xprop xwininfo convert timeout; do
         command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh installs it)"
     done
@@ -35,7 +44,7 @@ if [ "${1:-}" != "--inside" ]; then
     # The dialog cases on the first screen, then the placement table on each.
     first=dialogs
     for screen in 1280x1024 1024x768 800x600; do
-        timeout 120 xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" "$ME" --inside "$program" "$screen" "$first"
+        timeout 120 xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" "$ME" --inside "$program" "$screen" "$first" "$cli"
         code=$?
         [ $code -eq $SKIP ] && exit $SKIP
         [ $code -ne 0 ] && status=1
@@ -46,10 +55,12 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 
 # From here on inside the X server: $2 the program, $3 the screen size, $4
-# "dialogs" when the message-box cases run on this screen too.
+# "dialogs" when the message-box and planner cases run on this screen too, $5
+# the command line program for the planner cases, if any.
 program=$2
 screen=$3
 dialogs=${4:-}
+cli=${5:-}
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 export QT_QPA_PLATFORM=xcb
 # Under AddressSanitizer: libxkbcommon-x11 (Qt's keyboard set-up on X11) calls
@@ -326,10 +337,95 @@ placed_right() {
 # Scales to run on each screen; every class on each.
 declare -A SCALES=([1280x1024]="1 2" [1024x768]="1 1.25" [800x600]="1 2")
 
+# Where each class's sheet has its name box and Save, and its tag.
+declare -A MODEL_AT=([Warrior]="296 273" [Mage]="296 273" ["Seyan'Du"]="296 281")
+declare -A SAVE_AT=([Warrior]="264 300" [Mage]="264 300" ["Seyan'Du"]="264 308")
+declare -A TAG=([Warrior]=warr [Mage]=mage ["Seyan'Du"]=seyan)
+# Over the name of row 0 (Hitpoints), which every class shows.
+readonly ROW_0="30 14"
+
+# A right-click on row 0 and the menu's items by their keys: the first
+# explains the row, the third plans from this build.
+menu_item() {
+    timeout 5 xdotool windowactivate "$sheet" 2>/dev/null
+    poll is_active "$1" || { fail "$what: the sheet cannot be activated"; return 1; }
+    xdotool mousemove --window "$sheet" $ROW_0 click 3
+    sleep 0.3  # the menu is mapped before it takes keys
+    local k
+    for k in $(seq "$2"); do xdotool key Down; done
+    xdotool key Return
+}
+
+# The windows go on answering while a Seyan'Du plan runs for many seconds
+# (the most speed within level 250); Cancel ends it at once.
+long_plan() {
+    what="a long plan on the Seyan'Du sheet"
+    # Speed is the last name of the list, level the last kind of budget.
+    xdotool key alt+m
+    sleep 0.3  # a mnemonic clicks its button once the press has been shown
+    xdotool key --repeat 60 --delay 20 Down
+    xdotool key --delay 100 Tab
+    xdotool type --delay 20 250
+    xdotool key --delay 100 Tab Down alt+p
+    poll is_active "Plan: Seyan'Du (planning)" || { fail "$what: it did not start ('$(active_name)')"; return 1; }
+    timeout 5 xdotool windowactivate "$sheet" 2>/dev/null
+    poll is_active "Seyan'Du" || { fail "$what: the sheet cannot be activated meanwhile"; return 1; }
+    click_at "$sheet" ${MODEL_AT["Seyan'Du"]}
+    xdotool key ctrl+a
+    xdotool type --delay 20 busy.txt
+    click_at "$sheet" ${SAVE_AT["Seyan'Du"]}
+    answer "Confirm Save" Escape || return 1
+    # (The names searched for are patterns.)
+    has_visible "Plan: Seyan'Du \\(planning\\)" || fail "$what: the plan ended before Cancel"
+    timeout 5 xdotool windowactivate "$(visible_window "Plan: Seyan'Du \\(planning\\)")" 2>/dev/null
+    poll is_active "Plan: Seyan'Du (planning)" || { fail "$what: the plan window cannot be activated"; return 1; }
+    xdotool key alt+c
+    poll is_active "Plan: Seyan'Du (not proven)" || fail "$what: Cancel did not end it ('$(active_name)')"
+    # Back to the list of targets for the case that follows.
+    xdotool key alt+l
+    sleep 0.3  # a mnemonic clicks its button once the press has been shown
+}
+
+run_planner_cases() {
+    local class tag
+    for class in Warrior Mage "Seyan'Du"; do
+        what="planning on the $class sheet"
+        tag=${TAG[$class]}
+        open_sheet "$class" || continue
+        menu_item "$class" 1 || continue
+        poll has_visible "$class: Hitpoints" || { fail "$what: the menu did not explain the row"; continue; }
+        menu_item "$class" 3 || continue
+        poll is_active "Plan: $class" || { fail "$what: the menu did not open the plan window"; continue; }
+        [ "$class" = "Seyan'Du" ] && long_plan
+        what="planning on the $class sheet"
+        # The first target's value has the focus; its name is Hitpoints.
+        xdotool type --delay 20 60
+        xdotool key Return alt+p
+        poll is_active "Plan: $class (proven optimal)" || { fail "$what: the plan did not end ('$(active_name)')"; continue; }
+        xdotool key alt+a
+        timeout 5 xdotool windowactivate "$sheet" 2>/dev/null
+        poll is_active "$class" || { fail "$what: the sheet cannot be activated"; continue; }
+        click_at "$sheet" ${MODEL_AT[$class]}
+        xdotool key ctrl+a
+        xdotool type --delay 20 "planned-$tag.txt"
+        click_at "$sheet" ${SAVE_AT[$class]}
+        answer "Confirm Save" Return || continue
+        poll is_active "$class" || { fail "$what: the sheet is not active after saving"; continue; }
+        (cd "$scratch" && "$cli" plan "$tag" --reach Hitpoints=60 --save "expected-$tag.txt" >/dev/null) ||
+            { fail "$what: quorvel-cli plan failed"; continue; }
+        cmp -s "$scratch/planned-$tag.txt" "$scratch/expected-$tag.txt" ||
+            fail "$what: the sheet's Save after Apply differs from quorvel-cli plan --save"
+    done
+}
+
 scale=1
 if [ -n "$dialogs" ]; then
     if start_program 1; then
         run_dialog_cases
+        stop_program
+    fi
+    if [ -n "$cli" ] && start_program 1; then
+        run_planner_cases
         stop_program
     fi
     # The display named by the argument alone is the one that opens.

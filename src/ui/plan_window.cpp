@@ -1,0 +1,331 @@
+#include "plan_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+#include <sstream>
+
+#include "cli_support.h"
+#include "convert.h"
+#include "recalc.h"
+#include "save_load.h"
+#include "sheet_window.h"
+
+namespace quorvel::ui {
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QComboBox* name_box(QWidget* parent, const QStringList& names) {
+    auto* box = new QComboBox(parent);
+    box->addItems(names);
+    return box;
+}
+
+}  // namespace
+
+PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(sheet) {
+    setObjectName(QStringLiteral("plan"));
+    const Sheet& s = sheet_->sheet();
+    for (int i = 0; i < kProfession; ++i)
+        if (!is_hidden_row(s.id(), i)) names_ << QString::fromStdString(s.rows[static_cast<std::size_t>(i)].name);
+    names_ << QStringLiteral("Weapon") << QStringLiteral("Armor") << QStringLiteral("Speed");
+
+    reach_ = new QRadioButton(QStringLiteral("The &least experience that reaches the values listed"), this);
+    reach_->setObjectName(QStringLiteral("reach"));
+    reach_->setChecked(true);
+    targets_ = new QTableWidget(0, 2, this);
+    targets_->setObjectName(QStringLiteral("targets"));
+    targets_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Least value")});
+    targets_->horizontalHeader()->setStretchLastSection(true);
+    targets_->verticalHeader()->hide();
+    targets_->setMaximumHeight(150);  // the room goes to the answer
+    add_ = button(this, QStringLiteral("A&dd"), "add");
+    remove_ = button(this, QStringLiteral("&Remove"), "remove");
+
+    maximize_ = new QRadioButton(QStringLiteral("The &most of"), this);
+    maximize_->setObjectName(QStringLiteral("maximize"));
+    max_name_ = name_box(this, names_);
+    max_name_->setObjectName(QStringLiteral("maximize_name"));
+    budget_ = new QLineEdit(this);
+    budget_->setObjectName(QStringLiteral("budget"));
+    budget_kind_ = new QComboBox(this);
+    budget_kind_->setObjectName(QStringLiteral("budget_kind"));
+    budget_kind_->addItems({QStringLiteral("experience"), QStringLiteral("level")});
+
+    from_start_ = new QCheckBox(QStringLiteral("From the start"), this);
+    from_start_->setObjectName(QStringLiteral("from_start"));
+    time_limit_ = new QLineEdit(QStringLiteral("30"), this);
+    time_limit_->setObjectName(QStringLiteral("time_limit"));
+
+    plan_ = button(this, QStringLiteral("&Plan"), "run");
+    cancel_ = button(this, QStringLiteral("&Cancel"), "cancel");
+    busy_ = new QProgressBar(this);
+    busy_->setObjectName(QStringLiteral("busy"));
+    busy_->setRange(0, 0);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    answer_text_ = new QPlainTextEdit(this);
+    answer_text_->setObjectName(QStringLiteral("answer"));
+    answer_text_->setReadOnly(true);
+    answer_text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    answer_text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    apply_ = button(this, QStringLiteral("&Apply to sheet"), "apply");
+    save_as_ = button(this, QStringLiteral("&Save As..."), "save_as");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(reach_);
+    auto* list = new QHBoxLayout;
+    list->addWidget(targets_, 1);
+    auto* list_buttons = new QVBoxLayout;
+    list_buttons->addWidget(add_);
+    list_buttons->addWidget(remove_);
+    list_buttons->addStretch();
+    list->addLayout(list_buttons);
+    layout->addLayout(list);
+    auto* most = new QHBoxLayout;
+    most->addWidget(maximize_);
+    most->addWidget(max_name_, 1);
+    most->addWidget(new QLabel(QStringLiteral("within"), this));
+    most->addWidget(budget_, 1);
+    most->addWidget(budget_kind_);
+    layout->addLayout(most);
+    auto* options = new QFormLayout;
+    options->addRow(from_start_);
+    options->addRow(QStringLiteral("Time limit (seconds)"), time_limit_);
+    layout->addLayout(options);
+    auto* run = new QHBoxLayout;
+    run->addWidget(plan_);
+    run->addWidget(cancel_);
+    run->addWidget(busy_, 1);
+    layout->addLayout(run);
+    layout->addWidget(status_);
+    layout->addWidget(answer_text_, 1);
+    auto* use = new QHBoxLayout;
+    use->addStretch();
+    use->addWidget(apply_);
+    use->addWidget(save_as_);
+    layout->addLayout(use);
+    resize(620, 700);
+
+    connect(add_, &QPushButton::clicked, this, &PlanWindow::add_target_row);
+    connect(remove_, &QPushButton::clicked, this, &PlanWindow::remove_target_row);
+    connect(reach_, &QRadioButton::toggled, this, &PlanWindow::show_mode);
+    // Chosen, a form goes on at its first box.
+    connect(maximize_, &QRadioButton::clicked, max_name_, [this] { max_name_->setFocus(Qt::TabFocusReason); });
+    connect(reach_, &QRadioButton::clicked, targets_, [this] { targets_->setFocus(Qt::TabFocusReason); });
+    connect(plan_, &QPushButton::clicked, this, &PlanWindow::start);
+    connect(cancel_, &QPushButton::clicked, this, &PlanWindow::cancel);
+    connect(apply_, &QPushButton::clicked, this, &PlanWindow::apply_to_sheet);
+    connect(save_as_, &QPushButton::clicked, this, &PlanWindow::save_as);
+    add_target_row();
+    show_mode();
+    set_busy(false);
+    // Typing a number at once gives the first target its value.
+    targets_->setCurrentCell(0, 1);
+    targets_->setFocus(Qt::OtherFocusReason);
+}
+
+PlanWindow::~PlanWindow() { stop(); }
+
+void PlanWindow::closeEvent(QCloseEvent* event) {
+    stop();
+    QWidget::closeEvent(event);
+}
+
+// Nothing of the search outlives the window, nor goes on once it is closed.
+void PlanWindow::stop() {
+    if (!worker_) return;
+    cancelled_ = true;
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    set_busy(false);
+}
+
+void PlanWindow::set_from_start(bool from_start) { from_start_->setChecked(from_start); }
+
+void PlanWindow::add_target_row() {
+    const int r = targets_->rowCount();
+    targets_->insertRow(r);
+    targets_->setCellWidget(r, 0, name_box(targets_, names_));
+    targets_->setItem(r, 1, new QTableWidgetItem);
+}
+
+void PlanWindow::remove_target_row() {
+    const int r = targets_->currentRow() >= 0 ? targets_->currentRow() : targets_->rowCount() - 1;
+    if (r >= 0) targets_->removeRow(r);
+}
+
+void PlanWindow::add_target(const QString& name, const QString& least) {
+    int r = targets_->rowCount() - 1;
+    if (r < 0 || !targets_->item(r, 1)->text().isEmpty()) {
+        add_target_row();
+        r = targets_->rowCount() - 1;
+    }
+    static_cast<QComboBox*>(targets_->cellWidget(r, 0))->setCurrentText(name);
+    targets_->item(r, 1)->setText(least);
+}
+
+void PlanWindow::set_maximize(const QString& name, const QString& budget, bool level) {
+    maximize_->setChecked(true);
+    max_name_->setCurrentText(name);
+    budget_->setText(budget);
+    budget_kind_->setCurrentIndex(level ? 1 : 0);
+}
+
+void PlanWindow::set_time_limit(const QString& seconds) { time_limit_->setText(seconds); }
+
+void PlanWindow::show_mode() {
+    const bool reach = reach_->isChecked();
+    max_name_->setEnabled(!reach);
+    budget_->setEnabled(!reach);
+    budget_kind_->setEnabled(!reach);
+}
+
+void PlanWindow::set_busy(bool busy) {
+    // The title tells how the plan stands where the window is out of sight: in a task bar.
+    QString state;
+    if (busy)
+        state = QStringLiteral(" (planning)");
+    else if (answer_)
+        state = answer_->outcome == plan::Outcome::optimal ? QStringLiteral(" (proven optimal)")
+                                                           : QStringLiteral(" (not proven)");
+    setWindowTitle(QStringLiteral("Plan: %1%2").arg(sheet_->windowTitle(), state));
+    busy_->setVisible(busy);
+    cancel_->setEnabled(busy);
+    plan_->setEnabled(!busy);
+    apply_->setEnabled(!busy && answer_ && answer_->sheet);
+    save_as_->setEnabled(!busy && answer_ && answer_->sheet);
+}
+
+cli::PlanOptions PlanWindow::options() const {
+    cli::PlanOptions o;
+    o.from_start = from_start_->isChecked();
+    o.time_limit = time_limit_->text().trimmed().toStdString();
+    // With the maximize form the targets are what the build must also reach.
+    for (int r = 0; r < targets_->rowCount(); ++r) {
+        const QString least = targets_->item(r, 1)->text().trimmed();
+        if (least.isEmpty()) continue;
+        const QString name = static_cast<QComboBox*>(targets_->cellWidget(r, 0))->currentText();
+        o.reach.push_back((name + QStringLiteral(">=") + least).toStdString());
+    }
+    if (maximize_->isChecked()) {
+        o.maximize = max_name_->currentText().toStdString();
+        (budget_kind_->currentIndex() == 1 ? o.level : o.budget) = budget_->text().trimmed().toStdString();
+    }
+    return o;
+}
+
+void PlanWindow::start() {
+    if (worker_) return;
+    answer_.reset();
+    answer_text_->clear();
+    asked_ = options();
+    // The sheet as Update would leave it; edits made meanwhile do not reach the search.
+    Sheet source = sheet_->sheet();
+    calculate_Click(source);
+    source_ = source;
+    cli::PlanQuestion pq = cli::plan_question(asked_, source);
+    if (!pq.problem.empty()) {
+        status_->setText(QString::fromStdString(pq.problem));
+        set_busy(false);
+        return;
+    }
+    cancelled_ = false;
+    pq.question.cancelled = &cancelled_;
+    pq.question.progress = [this](const plan::Progress& p) {
+        QMetaObject::invokeMethod(
+            this, [this, p] { show_progress(p); }, Qt::QueuedConnection);
+    };
+    status_->setText(QStringLiteral("Planning..."));
+    worker_ = QThread::create([this, source = std::move(source), pq = std::move(pq)] {
+        auto answer = std::make_shared<plan::Answer>(plan::solve(source, pq.bounds, pq.question));
+        auto costs = std::make_shared<std::vector<cli::TargetCost>>(cli::target_costs(source, pq, *answer));
+        QMetaObject::invokeMethod(
+            this, [this, answer, costs] { done(*answer, *costs); }, Qt::QueuedConnection);
+    });
+    set_busy(true);
+    worker_->start();
+}
+
+void PlanWindow::show_progress(const plan::Progress& p) {
+    if (!worker_) return;
+    status_->setText(QStringLiteral("Planning: %1 s, best %2, bound %3")
+                         .arg(p.seconds, 0, 'f', 1)
+                         .arg(p.best < 0 ? QStringLiteral("none yet") : QString::fromStdString(group_thousands(p.best)))
+                         .arg(QString::fromStdString(group_thousands(p.bound))));
+}
+
+void PlanWindow::cancel() { cancelled_ = true; }
+
+void PlanWindow::done(const plan::Answer& answer, const std::vector<cli::TargetCost>& costs) {
+    if (!worker_) return;
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    const bool cancelled = cancelled_;
+    const std::vector<std::string> failed = cli::outcome_messages(asked_, answer);
+    QString status = cancelled ? QStringLiteral("Cancelled. ") : QString();
+    if (!failed.empty()) {
+        for (const std::string& line : failed) status += QString::fromStdString(line) + QLatin1Char('\n');
+        status_->setText(status.trimmed());
+    } else {
+        answer_ = answer;
+        std::ostringstream out;
+        cli::print_answer(asked_, *source_, answer, out, costs);
+        answer_text_->setPlainText(QString::fromStdString(out.str()));
+        status_->setText(status + (answer.outcome == plan::Outcome::optimal ? QStringLiteral("Proven optimal.")
+                                                                            : QStringLiteral("Not proven optimal.")));
+    }
+    set_busy(false);
+    emit finished();
+}
+
+QString PlanWindow::answer_text() const { return answer_text_->toPlainText(); }
+
+void PlanWindow::apply_to_sheet() {
+    if (!answer_ || !answer_->sheet) return;
+    sheet_->apply_bases(*answer_->sheet);
+}
+
+bool PlanWindow::save_to(const QString& file) {
+    if (!answer_ || !answer_->sheet) return false;
+    Sheet s = *answer_->sheet;
+    s.model = file.toStdString();
+    cli::FirstMessage prompter(true);  // the file dialog has asked already
+    DiskFiles disk;
+    save_Click(s, prompter, disk);
+    if (prompter.message.empty()) {
+        status_->setText(QStringLiteral("Saved to %1").arg(file));
+        return true;
+    }
+    status_->setText(QStringLiteral("%1: cannot save: %2").arg(file, QString::fromStdString(disk.failure())));
+    return false;
+}
+
+void PlanWindow::save_as() {
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"));
+    if (!file.isEmpty()) save_to(file);
+}
+
+}  // namespace quorvel::ui

@@ -1,0 +1,98 @@
+#pragma once
+// The planner for one sheet, in a window of its own: targets or a value to
+// maximize, a search on a worker thread over a copy of the sheet, and the
+// answer as the command line gives it, to apply to the sheet or save.
+
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "plan.h"
+#include "plan_cli.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QThread;
+
+namespace quorvel::ui {
+
+class SheetWindow;
+
+class PlanWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlanWindow(SheetWindow* sheet);
+    ~PlanWindow() override;
+
+    void set_from_start(bool from_start);
+    // A target row of the list: a name the class shows (or Weapon, Armor,
+    // Speed) and the least value.
+    void add_target(const QString& name, const QString& least);
+    // The maximize form: the name, and a budget in experience or as a level.
+    void set_maximize(const QString& name, const QString& budget, bool level);
+    void set_time_limit(const QString& seconds);
+
+    void start();
+    void cancel();
+    bool running() const { return worker_ != nullptr; }
+    QString answer_text() const;
+    // The planned build, once there is one.
+    const plan::Answer* answer() const { return answer_ ? &*answer_ : nullptr; }
+    void apply_to_sheet();
+    // Saves the planned build as the sheet's Save does, without asking again;
+    // false (and the reason shown) when it fails.
+    bool save_to(const QString& file);
+
+signals:
+    void finished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void add_target_row();
+    void remove_target_row();
+    void show_mode();
+    cli::PlanOptions options() const;
+    void done(const plan::Answer& answer, const std::vector<cli::TargetCost>& costs);
+    void show_progress(const plan::Progress& p);
+    void stop();
+    void set_busy(bool busy);
+    void save_as();
+
+    SheetWindow* sheet_;
+    QStringList names_;
+    QRadioButton* reach_ = nullptr;
+    QRadioButton* maximize_ = nullptr;
+    QTableWidget* targets_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QPushButton* remove_ = nullptr;
+    QComboBox* max_name_ = nullptr;
+    QLineEdit* budget_ = nullptr;
+    QComboBox* budget_kind_ = nullptr;
+    QCheckBox* from_start_ = nullptr;
+    QLineEdit* time_limit_ = nullptr;
+    QPushButton* plan_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QProgressBar* busy_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPlainTextEdit* answer_text_ = nullptr;
+    QPushButton* apply_ = nullptr;
+    QPushButton* save_as_ = nullptr;
+
+    QThread* worker_ = nullptr;
+    std::atomic<bool> cancelled_{false};
+    cli::PlanOptions asked_;
+    std::optional<Sheet> source_;
+    std::optional<plan::Answer> answer_;
+};
+
+}  // namespace quorvel::ui

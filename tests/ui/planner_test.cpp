@@ -1,0 +1,462 @@
+// The planner and the explanations inside the windows: the sheet's context
+// menu and keys, the explain window against `quorvel-cli explain`, and the plan
+// window against `quorvel-cli plan` on the same build saved to a file.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+#include <sstream>
+
+#include "cli_support.h"
+#include "derived/build.h"
+#include "explain_cli.h"
+#include "explain_window.h"
+#include "plan_cli.h"
+#include "plan_window.h"
+#include "recalc.h"
+#include "save_load.h"
+#include "sheet_window.h"
+#include "support/temp_folder.h"
+#include "ui_support.h"
+
+using quorvel::ClassId;
+using quorvel::Sheet;
+using quorvel::test::BoxAnswerer;
+using quorvel::test::control;
+using quorvel::test::type_into;
+using quorvel::ui::ExplainWindow;
+using quorvel::ui::PlanWindow;
+using quorvel::ui::SheetWindow;
+
+Q_DECLARE_METATYPE(quorvel::test::Build)
+
+namespace {
+
+quorvel::test::Build warrior() { return quorvel::test::worked_warrior(); }
+
+// The worked Mage: Bless base 50 with gear 10.
+quorvel::test::Build mage() {
+    return {ClassId::mage, {{21, "50", "10"}, {3, "60", "10"}, {4, "70", "40"}, {5, "20"}, {6, "15"}}};
+}
+
+// Types the build into the boxes as a player would, Update not yet pressed.
+void type_build(SheetWindow* w, const quorvel::test::Build& b) {
+    for (const quorvel::test::Typed& t : b.rows) {
+        type_into(control<QLineEdit>(w, "base", t.row), QString::fromStdString(t.base));
+        type_into(control<QLineEdit>(w, "gear", t.row), QString::fromStdString(t.gear));
+    }
+    type_into(control<QLineEdit>(w, "gear", quorvel::kProfession), QString::fromStdString(b.gear35));
+}
+
+void press_update(SheetWindow* w) { QTest::mouseClick(control(w, QStringLiteral("calculate")), Qt::LeftButton); }
+
+// The build as Update would leave it, saved as the command line reads it.
+void save_updated(const SheetWindow* w, const std::string& file) {
+    Sheet s = w->sheet();
+    quorvel::calculate_Click(s);
+    s.model = file;
+    quorvel::cli::FirstMessage yes(true);
+    quorvel::DiskFiles disk;
+    quorvel::save_Click(s, yes, disk);
+    QVERIFY2(yes.message.empty(), yes.message.c_str());
+}
+
+QString cli_explain(const std::string& file, const std::vector<std::string>& rows) {
+    std::ostringstream out, err;
+    const int status = quorvel::cli::run_explain(file, rows, quorvel::cli::Format::text, out, err);
+    if (status != 0) qWarning("%s", err.str().c_str());
+    return QString::fromStdString(out.str());
+}
+
+// `quorvel-cli explain FILE ROW...`, then the waste part of `quorvel-cli explain FILE`.
+QString cli_window_text(const std::string& file, const std::vector<std::string>& rows) {
+    const QString all = cli_explain(file, {});
+    return cli_explain(file, rows) + all.mid(all.indexOf(QStringLiteral("\n\nWaste")) + 1);
+}
+
+struct CliRun {
+    int status;
+    QString out;
+    QString err;
+};
+
+CliRun cli_plan(const quorvel::cli::PlanOptions& o) {
+    std::ostringstream out, err;
+    const int status = quorvel::cli::run_plan(o, out, err);
+    return {status, QString::fromStdString(out.str()), QString::fromStdString(err.str())};
+}
+
+QStringList texts(const QMenu* menu) {
+    QStringList t;
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator())
+            t << a->text() + (a->shortcut().isEmpty() ? QString() : " \t" + a->shortcut().toString());
+    return t;
+}
+
+QMenu* open_menu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+void close_menu() {
+    if (QMenu* m = open_menu()) m->close();
+}
+
+QByteArray bytes_of(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class PlannerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        folder_ = std::make_unique<quorvel::test::TempFolder>();
+        open(ClassId::warr);
+    }
+    void cleanup() {
+        close_menu();
+        window_.reset();
+        folder_.reset();
+    }
+
+    void context_menu_data();
+    void context_menu();
+    void keys_open_the_windows();
+    void explain_equals_the_command_line_data();
+    void explain_equals_the_command_line();
+    void explain_follows_the_sheet();
+    void plan_equals_the_command_line_data();
+    void plan_equals_the_command_line();
+    void apply_then_save_writes_the_command_lines_file();
+    void messages_of_the_command_line_data();
+    void messages_of_the_command_line();
+    void cancel_gives_the_best_build_with_its_gap();
+    void closing_the_sheet_stops_the_search();
+
+private:
+    void open(ClassId id) {
+        window_ = std::make_unique<SheetWindow>(id);
+        window_->show();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+    SheetWindow* w() { return window_.get(); }
+    PlanWindow* run_plan(const QStringList& targets, bool from_start) {
+        PlanWindow* p = w()->open_plan(from_start);
+        for (int k = 0; k + 1 < targets.size(); k += 2) p->add_target(targets[k], targets[k + 1]);
+        QSignalSpy done(p, &PlanWindow::finished);
+        QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("run")), Qt::LeftButton);
+        if (p->running()) done.wait(60000);
+        return p;
+    }
+
+    std::unique_ptr<quorvel::test::TempFolder> folder_;
+    std::unique_ptr<SheetWindow> window_;
+};
+
+void PlannerTest::context_menu_data() {
+    QTest::addColumn<QString>("where");  // a control, or "window" for a spot off every row
+    QTest::addColumn<bool>("keyboard");
+    QTest::addColumn<QStringList>("items");
+    const QStringList plan{QStringLiteral("Plan from this build... \tCtrl+P"),
+                           QStringLiteral("Plan from the start...")};
+    const QStringList row =
+        QStringList{QStringLiteral("Explain Sword"), QStringLiteral("Explain the summary \tCtrl+E")} + plan;
+    const QStringList focused =
+        QStringList{QStringLiteral("Explain Sword \tCtrl+E"), QStringLiteral("Explain the summary")} + plan;
+    const QStringList off = QStringList{QStringLiteral("Explain the summary \tCtrl+E")} + plan;
+    QTest::newRow("over the row's name") << "names_9" << false << row;
+    QTest::newRow("over the row's final value") << "mods_9" << false << row;
+    QTest::newRow("over the row's gear box") << "gear_9" << false << focused;
+    QTest::newRow("over the row's base box") << "base_9" << false << focused;
+    QTest::newRow("off every row") << "window" << false << off;
+    QTest::newRow("Menu key in the base box") << "base_9" << true << focused;
+    QTest::newRow("Menu key on Update") << "calculate" << true << off;
+    QTest::newRow("Menu key in the gear box")
+        << "gear_12" << true
+        << QStringList{QStringLiteral("Explain Rage \tCtrl+E"), QStringLiteral("Explain the summary")} + plan;
+}
+
+void PlannerTest::context_menu() {
+    QFETCH(QString, where);
+    QFETCH(bool, keyboard);
+    QFETCH(QStringList, items);
+    QWidget* target = where == QLatin1String("window") ? w() : control(w(), where);
+    QVERIFY(target);
+    if (keyboard) {
+        // The Menu key as the platform hands it on: to the window, for its focus.
+        target->setFocus(Qt::OtherFocusReason);
+        QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(), QPoint(), Qt::NoModifier);
+        QApplication::sendEvent(w()->windowHandle(), &e);
+    } else {
+        // Right-clicking a box gives it the focus, as a real press does.
+        if (qobject_cast<QLineEdit*>(target)) target->setFocus(Qt::MouseFocusReason);
+        const QPoint at =
+            where == QLatin1String("window") ? QPoint(w()->width() - 4, w()->height() - 4) : target->rect().center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &e);
+    }
+    QTRY_VERIFY(open_menu());
+    QCOMPARE(texts(open_menu()), items);
+    if (keyboard) {
+        // Shift+F10 opens the same menu.
+        close_menu();
+        QTRY_VERIFY(!open_menu());
+        w()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w()));
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(w()->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(open_menu());
+        QCOMPARE(texts(open_menu()), items);
+    }
+}
+
+void PlannerTest::keys_open_the_windows() {
+    control(w(), "base", 9)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w()->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+    auto* explain = w()->findChild<ExplainWindow*>();
+    QVERIFY(explain);
+    QCOMPARE(explain->row(), std::optional<int>(9));
+    QVERIFY(explain->isVisible());
+
+    // Asked again, the same window, now on the summary.
+    w()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
+    control(w(), QStringLiteral("calculate"))->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w()->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(w()->findChildren<ExplainWindow*>().size(), 1);
+    QCOMPARE(explain->row(), std::nullopt);
+
+    w()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w()));
+    QTest::keyClick(w()->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    auto* plan = w()->findChild<PlanWindow*>();
+    QVERIFY(plan);
+    QVERIFY(plan->isVisible());
+    QVERIFY(!plan->findChild<QCheckBox*>(QStringLiteral("from_start"))->isChecked());
+}
+
+void PlannerTest::explain_equals_the_command_line_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<quorvel::test::Build>("build");
+    QTest::addColumn<bool>("update");
+    QTest::addColumn<QString>("row");  // empty for the summary
+    QTest::newRow("fresh Warrior, Sword")
+        << int(ClassId::warr) << quorvel::test::Build{ClassId::warr, {}} << true << "Sword";
+    QTest::newRow("fresh Seyan'Du, summary")
+        << int(ClassId::seyan) << quorvel::test::Build{ClassId::seyan, {}} << true << "";
+    QTest::newRow("worked Warrior, Two-Handed") << int(ClassId::warr) << warrior() << true << "Two-Handed";
+    QTest::newRow("worked Warrior, summary") << int(ClassId::warr) << warrior() << true << "";
+    QTest::newRow("worked Mage, Bless") << int(ClassId::mage) << mage() << true << "Bless";
+    QTest::newRow("worked Mage, Wisdom") << int(ClassId::mage) << mage() << true << "Wisdom";
+    QTest::newRow("typed, not updated, Agility") << int(ClassId::warr) << warrior() << false << "Agility";
+    QTest::newRow("typed, not updated, summary") << int(ClassId::mage) << mage() << false << "";
+}
+
+void PlannerTest::explain_equals_the_command_line() {
+    QFETCH(int, id);
+    QFETCH(quorvel::test::Build, build);
+    QFETCH(bool, update);
+    QFETCH(QString, row);
+    open(static_cast<ClassId>(id));
+    type_build(w(), build);
+    if (update) press_update(w());
+    std::optional<int> item;
+    for (int i = 0; i < quorvel::kRows; ++i)
+        if (w()->sheet().rows[static_cast<std::size_t>(i)].name == row.toStdString()) item = i;
+    QCOMPARE(item.has_value(), !row.isEmpty());
+    ExplainWindow* e = w()->open_explain(item);
+    save_updated(w(), "build.txt");
+    const std::vector<std::string> rows = row.isEmpty()
+                                              ? std::vector<std::string>{"weapon", "armor", "speed", "athlete"}
+                                              : std::vector<std::string>{row.toStdString()};
+    QCOMPARE(e->text(), cli_window_text("build.txt", rows));
+    QCOMPARE(e->pending_shown(), !update);
+}
+
+void PlannerTest::explain_follows_the_sheet() {
+    ExplainWindow* e = w()->open_explain(9);
+    const QString fresh = e->text();
+    QVERIFY(!e->pending_shown());
+    QTest::mouseClick(control(w(), "up", 9), Qt::LeftButton);
+    save_updated(w(), "up.txt");
+    QCOMPARE(e->text(), cli_window_text("up.txt", {"Sword"}));
+    QVERIFY(e->text() != fresh);
+    type_into(control<QLineEdit>(w(), "base", 5), QStringLiteral("40"));
+    QVERIFY(e->pending_shown());
+    save_updated(w(), "typed.txt");
+    QCOMPARE(e->text(), cli_window_text("typed.txt", {"Sword"}));
+    press_update(w());
+    QVERIFY(!e->pending_shown());
+    QCOMPARE(e->text(), cli_window_text("typed.txt", {"Sword"}));
+    // Tool tips are worked out on hover: no figure waits for Update then.
+    quorvel::test::hover(control(w(), "names", 9));
+    quorvel::test::hover(control(w(), QStringLiteral("level")));
+    QTest::mouseClick(control(w(), "up", 3), Qt::LeftButton);
+    QVERIFY(!e->pending_shown());
+}
+
+void PlannerTest::plan_equals_the_command_line_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<quorvel::test::Build>("build");
+    QTest::addColumn<QStringList>("targets");
+    QTest::addColumn<bool>("from_start");
+    QTest::newRow("fresh Warrior, Sword 30")
+        << int(ClassId::warr) << quorvel::test::Build{ClassId::warr, {}} << QStringList{"Sword", "30"} << false;
+    QTest::newRow("worked Warrior, weapon and speed")
+        << int(ClassId::warr) << warrior() << QStringList{"Weapon", "120", "Speed", "60"} << false;
+    QTest::newRow("worked Warrior from the start")
+        << int(ClassId::warr) << warrior() << QStringList{"Sword", "40"} << true;
+    QTest::newRow("worked Mage, Bless and Armor")
+        << int(ClassId::mage) << mage() << QStringList{"Bless", "140", "Armor", "50"} << false;
+}
+
+void PlannerTest::plan_equals_the_command_line() {
+    QFETCH(int, id);
+    QFETCH(quorvel::test::Build, build);
+    QFETCH(QStringList, targets);
+    QFETCH(bool, from_start);
+    open(static_cast<ClassId>(id));
+    type_build(w(), build);
+    press_update(w());
+    save_updated(w(), "source.txt");
+    PlanWindow* p = run_plan(targets, from_start);
+    QVERIFY(p->answer());
+
+    quorvel::cli::PlanOptions o;
+    o.source = "source.txt";
+    for (int k = 0; k + 1 < targets.size(); k += 2)
+        o.reach.push_back((targets[k] + "=" + targets[k + 1]).toStdString());
+    o.from_start = from_start;
+    const CliRun cli = cli_plan(o);
+    QCOMPARE(cli.status, 0);
+    QCOMPARE(p->answer_text(), cli.out);
+    QVERIFY(p->answer_text().contains(QStringLiteral("Proven optimal.")));
+}
+
+void PlannerTest::apply_then_save_writes_the_command_lines_file() {
+    type_build(w(), warrior());
+    press_update(w());
+    save_updated(w(), "source.txt");
+    // Edits made while the plan is shown are replaced by Apply.
+    PlanWindow* p = run_plan({"Sword", "60", "Speed", "50"}, false);
+    QVERIFY(p->answer());
+    type_into(control<QLineEdit>(w(), "base", 0), QStringLiteral("55"));
+
+    quorvel::cli::PlanOptions o;
+    o.source = "source.txt";
+    o.reach = {"Sword=60", "Speed=50"};
+    o.save = "planned.txt";
+    o.save_given = true;
+    QCOMPARE(cli_plan(o).status, 0);
+    const QByteArray expected = bytes_of(QStringLiteral("planned.txt"));
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(QFile::remove(QStringLiteral("planned.txt")));
+
+    QVERIFY(p->save_to(QStringLiteral("saved_as.txt")));
+    QCOMPARE(bytes_of(QStringLiteral("saved_as.txt")), expected);
+
+    QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("apply")), Qt::LeftButton);
+    QCOMPARE(w()->sheet().rows[0].base, p->answer()->sheet->rows[0].base);
+    QCOMPARE(control<QLabel>(w(), "level")->text(), QString::fromStdString(p->answer()->sheet->level));
+    type_into(control<QLineEdit>(w(), QStringLiteral("model")), QStringLiteral("planned.txt"));
+    {
+        BoxAnswerer ok({QMessageBox::Ok});
+        QTest::mouseClick(control(w(), QStringLiteral("save")), Qt::LeftButton);
+        QVERIFY(ok.done());
+    }
+    QCOMPARE(bytes_of(QStringLiteral("planned.txt")), expected);
+}
+
+void PlannerTest::messages_of_the_command_line_data() {
+    QTest::addColumn<QStringList>("targets");
+    QTest::addColumn<QString>("budget");  // maximize Sword within this experience when given
+    QTest::newRow("no build reaches it") << QStringList{"Sword", "100000"} << "";
+    QTest::newRow("two out of reach") << QStringList{"Sword", "100000", "Speed", "5000"} << "";
+    QTest::newRow("budget too small for the others") << QStringList{"Dagger", "60"} << "10";
+    QTest::newRow("not a number") << QStringList{"Sword", "lots"} << "";
+}
+
+void PlannerTest::messages_of_the_command_line() {
+    QFETCH(QStringList, targets);
+    QFETCH(QString, budget);
+    save_updated(w(), "source.txt");
+    quorvel::cli::PlanOptions o;
+    o.source = "source.txt";
+    for (int k = 0; k + 1 < targets.size(); k += 2)
+        o.reach.push_back((targets[k] + "=" + targets[k + 1]).toStdString());
+    PlanWindow* p = w()->open_plan(false);
+    for (int k = 0; k + 1 < targets.size(); k += 2) p->add_target(targets[k], targets[k + 1]);
+    if (!budget.isEmpty()) {
+        o.maximize = "Sword";
+        o.budget = budget.toStdString();
+        p->set_maximize(QStringLiteral("Sword"), budget, false);
+    }
+    QSignalSpy done(p, &PlanWindow::finished);
+    p->start();
+    if (p->running()) QVERIFY(done.wait(60000));
+    const CliRun cli = cli_plan(o);
+    QVERIFY(cli.status != 0);
+    QString expected = cli.err;
+    expected.remove(QRegularExpression(QStringLiteral("^quorvel-cli: "), QRegularExpression::MultilineOption));
+    expected.remove(QRegularExpression(QStringLiteral("\nTry 'quorvel-cli plan --help'.\n$")));
+    QCOMPARE(p->findChild<QLabel*>(QStringLiteral("status"))->text(), expected.trimmed());
+    QVERIFY(!p->answer());
+    QVERIFY(!p->findChild<QPushButton*>(QStringLiteral("apply"))->isEnabled());
+}
+
+// A Seyan'Du search that runs for many seconds, with builds found early.
+const QStringList kLongTargets{"Weapon", "300", "Armor", "200", "Speed", "150"};
+
+void PlannerTest::cancel_gives_the_best_build_with_its_gap() {
+    open(ClassId::seyan);
+    PlanWindow* p = w()->open_plan(false);
+    p->set_time_limit(QStringLiteral("600"));
+    for (int k = 0; k + 1 < kLongTargets.size(); k += 2) p->add_target(kLongTargets[k], kLongTargets[k + 1]);
+    QSignalSpy done(p, &PlanWindow::finished);
+    p->start();
+    QVERIFY(p->running());
+    auto* status = p->findChild<QLabel*>(QStringLiteral("status"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        status->text().contains(QStringLiteral(", best ")) && !status->text().contains(QStringLiteral("none yet")),
+        60000);
+    // The windows answer while it runs: the sheet takes a click.
+    QTest::mouseClick(control(w(), "up", 0), Qt::LeftButton);
+    QCOMPARE(w()->sheet().rows[0].base, std::string("11"));
+    QVERIFY(p->running());
+    QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    QVERIFY(done.wait(30000));
+    QVERIFY(!p->running());
+    QVERIFY(p->answer());
+    QCOMPARE(p->answer()->outcome, quorvel::plan::Outcome::not_proven);
+    QVERIFY(p->answer()->lower_bound < p->answer()->xp);
+    QVERIFY(p->answer_text().contains(QStringLiteral("NOT proven optimal")));
+    QVERIFY(p->answer_text().contains(QStringLiteral("(gap ")));
+    QVERIFY(status->text().startsWith(QStringLiteral("Cancelled.")));
+    QVERIFY(p->findChild<QPushButton*>(QStringLiteral("apply"))->isEnabled());
+}
+
+void PlannerTest::closing_the_sheet_stops_the_search() {
+    open(ClassId::seyan);
+    PlanWindow* p = w()->open_plan(false);
+    p->set_time_limit(QStringLiteral("600"));
+    for (int k = 0; k + 1 < kLongTargets.size(); k += 2) p->add_target(kLongTargets[k], kLongTargets[k + 1]);
+    p->start();
+    QVERIFY(p->running());
+    QPointer<PlanWindow> alive(p);
+    window_.reset();  // the window and its search go with the sheet, at once
+    QVERIFY(!alive);
+    QTest::qWait(0);  // a result posted on the way is dropped with its window
+}
+
+QTEST_MAIN(PlannerTest)
+#include "planner_test.moc"
