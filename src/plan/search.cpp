@@ -263,6 +263,20 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
     (row == 21 ? b21_ : s_[at(row)]) = m_.lo(row);
 }
 
+// Offers the enumerated bases `s` (and Bless `b21`) as a leaf, leaving the
+// search's own position as it was.
+void Search::try_bases(const std::array<int, 7>& s, int b21, double fixed) {
+    const std::array<int, 7> keep = s_;
+    const int keep21 = b21_;
+    s_ = s;
+    b21_ = b21;
+    double c = fixed;
+    for (int r : outer_) c += m_.c(r, r == 21 ? b21_ : s_[at(r)]);
+    leaf(c);
+    s_ = keep;
+    b21_ = keep21;
+}
+
 // A first build to prune against: every enumerated row at the top, then each
 // brought down in ever smaller steps while the build gets cheaper. Without it a
 // target that needs high stats would have the search walk every low build first.
@@ -296,15 +310,7 @@ void Search::warm_start(double fixed) {
             }
         }
     }
-    const std::array<int, 7> keep = s_;
-    const int keep21 = b21_;
-    s_ = s;
-    b21_ = b21;
-    double c = fixed;
-    for (int r : outer_) c += m_.c(r, slot(r));
-    leaf(c);
-    s_ = keep;
-    b21_ = keep21;
+    try_bases(s, b21, fixed);
 }
 
 // The best build so far, improved by moves of its enumerated bases while one
@@ -362,15 +368,7 @@ void Search::polish(double fixed, std::chrono::steady_clock::time_point until) {
                     }
             }
     }
-    const std::array<int, 7> keep = s_;
-    const int keep21 = b21_;
-    s_ = s;
-    b21_ = b21;
-    double c = fixed;
-    for (int r : outer_) c += m_.c(r, slot(r));
-    leaf(c);
-    s_ = keep;
-    b21_ = keep21;
+    try_bases(s, b21, fixed);
 }
 
 Found Search::run() {

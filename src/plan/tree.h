@@ -54,6 +54,7 @@ private:
     double extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out);
     void descend(std::size_t depth, double fixed, double inner_lb);
     void leaf(double fixed);
+    void try_bases(const std::array<int, 7>& s, int b21, double fixed);
     void warm_start(double fixed);
     void polish(double fixed, std::chrono::steady_clock::time_point until);
     double scanned(std::size_t depth, double spare);
