@@ -279,6 +279,10 @@ TEST_F(Program, EveryMessageEscapesWhatItQuotes) {
          "kept\\x1b[31m.txt exists; --force replaces it\n"},
         {{"plan", "warr", "--reach", "Sword=10", "--save", std::string(300, 'n')}, "", ": File name too long\n"},
         {{"report", "warrior.txt", esc + "\xff"}, "", "unexpected argument '\\x1b[31m\\xff'\n"},
+        // Found by fuzzing: a control byte in an argument no option takes, and a
+        // line end that split the message in two.
+        {{"plan", "warr", "mis\x01"}, "", "unexpected argument 'mis\\x01'\n"},
+        {{"plan", "warr", "--reach", "a\nb=5"}, "", "--reach: 'a\\nb' is not a row"},
         {{"report", "warrior.txt", "--" + esc}, "", "unknown option '--\\x1b[31m'\n"},
         {{"report", "warrior.txt", "--format", esc}, "", "--format: '\\x1b[31m' is not one of text|json|csv\n"},
         {{"explain", "warrior.txt", esc}, "", "explain: '\\x1b[31m' is not a row"},
