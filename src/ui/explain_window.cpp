@@ -48,10 +48,14 @@ ExplainWindow::ExplainWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), s
 
 void ExplainWindow::explain(std::optional<int> row) {
     row_ = row;
-    follow();
+    show_figures();
 }
 
 void ExplainWindow::follow() {
+    if (isVisible()) show_figures();
+}
+
+void ExplainWindow::show_figures() {
     const ExplainText e = explain_text(sheet_->sheet(), row_);
     const QString subject = row_ ? QString::fromStdString(sheet_->sheet().rows[static_cast<std::size_t>(*row_)].name)
                                  : QStringLiteral("the summary");

@@ -37,7 +37,9 @@ public:
     bool pending_shown() const;
 
 private:
+    // Only a window on screen works out the figures again; showing it does.
     void follow();
+    void show_figures();
 
     SheetWindow* sheet_;
     std::optional<int> row_;
