@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "character_file.h"
-#include "derived.h"
-#include "driver.h"
-#include "experience.h"
-#include "recalc.h"
-#include "save_load.h"
+#include "cli/driver.h"
+#include "derived/derived.h"
+#include "experience/experience.h"
+#include "files/character_file.h"
+#include "files/save_load.h"
+#include "recalc/recalc.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "oracle.h"
-#include "plan.h"
-#include "recalc.h"
+#include "plan/plan.h"
+#include "recalc/recalc.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <random>
 #include <sstream>
 
-#include "commands.h"
-#include "plan.h"
-#include "recalc.h"
+#include "commands/commands.h"
+#include "plan/plan.h"
+#include "recalc/recalc.h"
 
 namespace {
 

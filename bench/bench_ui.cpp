@@ -10,7 +10,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "sheet_window.h"
+#include "ui/sheet_window.h"
 
 extern char** environ;
 

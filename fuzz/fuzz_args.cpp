@@ -20,11 +20,11 @@
 #include <iterator>
 #include <sstream>
 
-#include "app.h"
-#include "character_file.h"
-#include "cli_support.h"
-#include "convert.h"
+#include "cli/app.h"
+#include "cli/cli_support.h"
+#include "files/character_file.h"
 #include "fuzz_support.h"
+#include "sheet/convert.h"
 
 using namespace quorvel;
 using fuzz::require;

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "character_file.h"
+#include "files/character_file.h"
 #include "fuzz_support.h"
-#include "recalc.h"
+#include "recalc/recalc.h"
 
 using namespace quorvel;
 using fuzz::require;

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli_support.h"
-#include "driver.h"
+#include "cli/cli_support.h"
+#include "cli/driver.h"
 #include "fuzz_support.h"
 
 using namespace quorvel;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "convert.h"
 #include "fuzz_support.h"
+#include "sheet/convert.h"
 
 using namespace quorvel;
 using fuzz::require;

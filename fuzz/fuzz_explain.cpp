@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli_support.h"
-#include "driver.h"
-#include "explain_cli.h"
+#include "cli/cli_support.h"
+#include "cli/driver.h"
+#include "cli/explain_cli.h"
 #include "fuzz_support.h"
 
 using namespace quorvel;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <sstream>
 
-#include "driver.h"
+#include "cli/driver.h"
 #include "fuzz_support.h"
 
 using namespace quorvel;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "file_commands.h"
-#include "recalc.h"
+#include "files/file_commands.h"
+#include "recalc/recalc.h"
 
 namespace quorvel::fuzz {
 

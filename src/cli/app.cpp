@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "app.h"
-#include "cli_support.h"
-#include "driver.h"
-#include "explain_cli.h"
-#include "plan_cli.h"
-#include "rules.h"
+#include "cli/app.h"
+#include "cli/cli_support.h"
+#include "cli/driver.h"
+#include "cli/explain_cli.h"
+#include "cli/plan_cli.h"
+#include "sheet/rules.h"
 
 #ifndef QUORVEL_VERSION
 #error "QUORVEL_VERSION comes from the project's version in CMake"

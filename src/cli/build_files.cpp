@@ -6,13 +6,13 @@
 #include <ostream>
 #include <sstream>
 
-#include "character_file.h"
-#include "cli_support.h"
-#include "commands.h"
-#include "convert.h"
-#include "driver.h"
-#include "json_number.h"
-#include "recalc.h"
+#include "cli/cli_support.h"
+#include "cli/driver.h"
+#include "cli/json_number.h"
+#include "commands/commands.h"
+#include "files/character_file.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
 
 namespace quorvel::cli {
 namespace {

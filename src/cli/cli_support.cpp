@@ -1,4 +1,4 @@
-#include "cli_support.h"
+#include "cli/cli_support.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <streambuf>
 #include <vector>
 
-#include "character_file.h"
-#include "file_commands.h"
-#include "recalc.h"
+#include "files/character_file.h"
+#include "files/file_commands.h"
+#include "recalc/recalc.h"
 
 namespace quorvel::cli {
 namespace {

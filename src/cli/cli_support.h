@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_commands.h"
-#include "sheet.h"
+#include "files/file_commands.h"
+#include "sheet/sheet.h"
 
 namespace quorvel::cli {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file_commands.h"
-#include "sheet.h"
+#include "files/file_commands.h"
+#include "sheet/sheet.h"
 
 namespace quorvel::cli {
 

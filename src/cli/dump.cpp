@@ -1,8 +1,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "driver.h"
-#include "json_number.h"
+#include "cli/driver.h"
+#include "cli/json_number.h"
 
 namespace quorvel::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "explain_cli.h"
+#include "cli/explain_cli.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "cli_support.h"
-#include "convert.h"
-#include "explain.h"
-#include "json_number.h"
+#include "cli/cli_support.h"
+#include "cli/json_number.h"
+#include "explain/explain.h"
+#include "sheet/convert.h"
 
 namespace quorvel::cli {
 namespace {

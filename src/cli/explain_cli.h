@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "cli/driver.h"
 
 namespace quorvel::cli {
 

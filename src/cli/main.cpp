@@ -33,9 +33,9 @@
 #include <exception>
 #include <iostream>
 
-#include "app.h"
-#include "cli_support.h"
-#include "standard_descriptors.h"
+#include "cli/app.h"
+#include "cli/cli_support.h"
+#include "files/standard_descriptors.h"
 
 using namespace quorvel::cli;
 

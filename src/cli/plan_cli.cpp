@@ -1,4 +1,4 @@
-#include "plan_cli.h"
+#include "cli/plan_cli.h"
 
 #include <cmath>
 #include <filesystem>
@@ -10,14 +10,14 @@
 #include <ostream>
 #include <sstream>
 
-#include "cli_support.h"
-#include "convert.h"
-#include "experience.h"
-#include "file_commands.h"
-#include "json_number.h"
-#include "plan.h"
-#include "recalc.h"
-#include "save_load.h"
+#include "cli/cli_support.h"
+#include "cli/json_number.h"
+#include "experience/experience.h"
+#include "files/file_commands.h"
+#include "files/save_load.h"
+#include "plan/plan.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
 
 namespace quorvel::cli {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "cli_support.h"
-#include "commands.h"
-#include "driver.h"
-#include "experience.h"
-#include "recalc.h"
-#include "save_load.h"
+#include "cli/cli_support.h"
+#include "cli/driver.h"
+#include "commands/commands.h"
+#include "experience/experience.h"
+#include "files/save_load.h"
+#include "recalc/recalc.h"
 
 namespace quorvel::cli {
 namespace {

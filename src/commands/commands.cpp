@@ -1,9 +1,9 @@
-#include "commands.h"
+#include "commands/commands.h"
 
-#include "convert.h"
-#include "derived.h"
-#include "recalc.h"
-#include "value_rules.h"
+#include "derived/derived.h"
+#include "derived/value_rules.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
 
 namespace quorvel {
 namespace {

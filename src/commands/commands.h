@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 namespace quorvel {
 

@@ -1,10 +1,10 @@
-#include "derived.h"
+#include "derived/derived.h"
 
 #include <array>
 #include <cassert>
 
-#include "convert.h"
-#include "value_rules.h"
+#include "derived/value_rules.h"
+#include "sheet/convert.h"
 
 namespace quorvel {
 namespace {

@@ -3,7 +3,7 @@
 // capped bonuses, the final value of every row and the combat summary, and hides
 // the rows the class cannot use. It never fails: unreadable texts are repaired.
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 namespace quorvel {
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstddef>
 
-#include "convert.h"
-#include "rules.h"
+#include "sheet/convert.h"
+#include "sheet/rules.h"
 
 namespace quorvel {
 

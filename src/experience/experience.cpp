@@ -1,4 +1,4 @@
-#include "experience.h"
+#include "experience/experience.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "convert.h"
+#include "sheet/convert.h"
 
 namespace quorvel {
 

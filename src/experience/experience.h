@@ -3,7 +3,7 @@
 // total and writes the level caption) and the two experience tool tips.
 // Works on a Sheet; never recalculates one (that is calculate_Click's job).
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 namespace quorvel {
 

@@ -1,10 +1,10 @@
-#include "explain.h"
+#include "explain/explain.h"
 
 #include <algorithm>
 
-#include "convert.h"
-#include "experience.h"
-#include "value_rules.h"
+#include "derived/value_rules.h"
+#include "experience/experience.h"
+#include "sheet/convert.h"
 
 namespace quorvel::explain {
 namespace {

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 namespace quorvel::explain {
 

@@ -1,8 +1,8 @@
 #include <ostream>
 
-#include "convert.h"
-#include "explain.h"
-#include "value_rules.h"
+#include "derived/value_rules.h"
+#include "explain/explain.h"
+#include "sheet/convert.h"
 
 namespace quorvel::explain {
 namespace {

@@ -1,6 +1,6 @@
-#include "character_file.h"
+#include "files/character_file.h"
 
-#include "convert.h"
+#include "sheet/convert.h"
 
 namespace quorvel {
 namespace {

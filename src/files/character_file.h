@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 namespace quorvel {
 

@@ -1,9 +1,9 @@
-#include "file_commands.h"
+#include "files/file_commands.h"
 
-#include "character_file.h"
-#include "commands.h"
-#include "convert.h"
-#include "recalc.h"
+#include "commands/commands.h"
+#include "files/character_file.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
 
 namespace quorvel {
 namespace {

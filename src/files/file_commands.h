@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 namespace quorvel {
 

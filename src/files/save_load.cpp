@@ -1,4 +1,4 @@
-#include "save_load.h"
+#include "files/save_load.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "character_file.h"
-#include "file_commands.h"
+#include "files/character_file.h"
+#include "files/file_commands.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "tree.h"
+#include "plan/tree.h"
 
 namespace quorvel::plan::detail {
 

@@ -7,9 +7,9 @@
 #include <array>
 #include <cmath>
 
-#include "convert.h"
-#include "search.h"
-#include "value_rules.h"
+#include "derived/value_rules.h"
+#include "plan/search.h"
+#include "sheet/convert.h"
 
 namespace quorvel::plan::detail {
 

@@ -1,17 +1,17 @@
-#include "plan.h"
+#include "plan/plan.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
 
-#include "character_file.h"
-#include "convert.h"
-#include "experience.h"
-#include "file_commands.h"
-#include "recalc.h"
-#include "search.h"
-#include "value_rules.h"
+#include "derived/value_rules.h"
+#include "experience/experience.h"
+#include "files/character_file.h"
+#include "files/file_commands.h"
+#include "plan/search.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
 
 namespace quorvel::plan {
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 namespace quorvel::plan {
 

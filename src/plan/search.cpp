@@ -1,7 +1,7 @@
-#include "search.h"
+#include "plan/search.h"
 
-#include "experience.h"
-#include "tree.h"
+#include "experience/experience.h"
+#include "plan/tree.h"
 
 namespace quorvel::plan::detail {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "plan.h"
+#include "plan/plan.h"
 
 namespace quorvel::plan::detail {
 

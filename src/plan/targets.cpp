@@ -3,7 +3,7 @@
 // spells for a Mage's armor, and the weapon rows with Body Control and Armor
 // Skill for the weapon and armor values; memoised on what they read.
 
-#include "tree.h"
+#include "plan/tree.h"
 
 namespace quorvel::plan::detail {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model.h"
+#include "plan/model.h"
 
 namespace quorvel::plan::detail {
 

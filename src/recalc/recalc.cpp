@@ -1,8 +1,8 @@
-#include "recalc.h"
+#include "recalc/recalc.h"
 
-#include "convert.h"
-#include "derived.h"
-#include "experience.h"
+#include "derived/derived.h"
+#include "experience/experience.h"
+#include "sheet/convert.h"
 
 namespace quorvel {
 

@@ -4,7 +4,7 @@
 // target of its own so that experience/ and derived/ can build on the sheet's
 // state while the recalculation builds on them.
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 namespace quorvel {
 

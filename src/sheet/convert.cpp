@@ -1,4 +1,4 @@
-#include "convert.h"
+#include "sheet/convert.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "rules.h"
+#include "sheet/rules.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rules.h"
+#include "sheet/rules.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "explain_window.h"
+#include "ui/explain_window.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -7,9 +7,9 @@
 #include <sstream>
 #include <vector>
 
-#include "explain.h"
-#include "recalc.h"
-#include "sheet_window.h"
+#include "explain/explain.h"
+#include "recalc/recalc.h"
+#include "ui/sheet_window.h"
 
 namespace quorvel::ui {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-#include "rules.h"
+#include "sheet/rules.h"
 
 namespace quorvel::ui {
 

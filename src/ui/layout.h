@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QRect>
 
-#include "rules.h"
+#include "sheet/rules.h"
 
 namespace quorvel::ui {
 

@@ -3,10 +3,10 @@
 #include <csignal>
 #include <cstdio>
 
-#include "display.h"
-#include "layout.h"
-#include "menu_window.h"
-#include "standard_descriptors.h"
+#include "files/standard_descriptors.h"
+#include "ui/display.h"
+#include "ui/layout.h"
+#include "ui/menu_window.h"
 
 int main(int argc, char** argv) {
     quorvel::open_standard_descriptors();

@@ -1,12 +1,12 @@
-#include "menu_window.h"
+#include "ui/menu_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QScreen>
 
-#include "icons.h"
-#include "layout.h"
+#include "ui/icons.h"
+#include "ui/layout.h"
 
 namespace quorvel::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <array>
 
-#include "rules.h"
-#include "sheet_window.h"
+#include "sheet/rules.h"
+#include "ui/sheet_window.h"
 
 class QPushButton;
 

@@ -1,4 +1,4 @@
-#include "message_box_prompter.h"
+#include "ui/message_box_prompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +8,7 @@
 #include <QSpacerItem>
 #include <algorithm>
 
-#include "layout.h"
+#include "ui/layout.h"
 
 namespace quorvel::ui {
 namespace {

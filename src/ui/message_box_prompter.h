@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "save_load.h"
+#include "files/save_load.h"
 
 namespace quorvel::ui {
 

@@ -1,4 +1,4 @@
-#include "plan_window.h"
+#include "ui/plan_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,11 +19,11 @@
 #include <QVBoxLayout>
 #include <sstream>
 
-#include "cli_support.h"
-#include "convert.h"
-#include "recalc.h"
-#include "save_load.h"
-#include "sheet_window.h"
+#include "cli/cli_support.h"
+#include "files/save_load.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
+#include "ui/sheet_window.h"
 
 namespace quorvel::ui {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "plan.h"
-#include "plan_cli.h"
+#include "cli/plan_cli.h"
+#include "plan/plan.h"
 
 class QCheckBox;
 class QComboBox;

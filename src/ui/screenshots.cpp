@@ -9,10 +9,10 @@
 #include <QTest>
 #include <cstdio>
 
-#include "explain_window.h"
-#include "menu_window.h"
-#include "plan_window.h"
-#include "sheet_window.h"
+#include "ui/explain_window.h"
+#include "ui/menu_window.h"
+#include "ui/plan_window.h"
+#include "ui/sheet_window.h"
 
 namespace {
 

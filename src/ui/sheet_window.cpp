@@ -1,4 +1,4 @@
-#include "sheet_window.h"
+#include "ui/sheet_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,15 +16,15 @@
 #include <QToolTip>
 #include <QWindow>
 
-#include "commands.h"
-#include "experience.h"
-#include "explain_window.h"
-#include "icons.h"
-#include "layout.h"
-#include "plan_window.h"
-#include "recalc.h"
-#include "save_load.h"
-#include "task_bar.h"
+#include "commands/commands.h"
+#include "experience/experience.h"
+#include "files/save_load.h"
+#include "recalc/recalc.h"
+#include "ui/explain_window.h"
+#include "ui/icons.h"
+#include "ui/layout.h"
+#include "ui/plan_window.h"
+#include "ui/task_bar.h"
 
 namespace quorvel::ui {
 namespace {

@@ -9,8 +9,8 @@
 #include <array>
 #include <optional>
 
-#include "message_box_prompter.h"
-#include "sheet.h"
+#include "sheet/sheet.h"
+#include "ui/message_box_prompter.h"
 
 class QAction;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "task_bar.h"
+#include "ui/task_bar.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>

@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
-#include "cli_support.h"
-#include "driver.h"
+#include "cli/cli_support.h"
+#include "cli/driver.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "explain_cli.h"
+#include "cli/explain_cli.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli_support.h"
-#include "convert.h"
-#include "explain.h"
+#include "cli/cli_support.h"
+#include "explain/explain.h"
+#include "sheet/convert.h"
 #include "support/temp_folder.h"
 
 namespace quorvel {

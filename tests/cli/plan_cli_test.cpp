@@ -1,4 +1,4 @@
-#include "plan_cli.h"
+#include "cli/plan_cli.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <regex>
 #include <sstream>
 
-#include "convert.h"
-#include "plan.h"
-#include "recalc.h"
-#include "sheet.h"
+#include "plan/plan.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
+#include "sheet/sheet.h"
 
 namespace quorvel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "driver.h"
+#include "cli/driver.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
 

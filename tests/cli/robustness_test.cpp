@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "convert.h"
+#include "sheet/convert.h"
 #include "support/harness.h"
 
 namespace quorvel {

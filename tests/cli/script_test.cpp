@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "cli_support.h"
-#include "driver.h"
+#include "cli/cli_support.h"
+#include "cli/driver.h"
 
 #include "support/harness.h"
 

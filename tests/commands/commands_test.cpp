@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "commands.h"
-#include "recalc.h"
+#include "commands/commands.h"
+#include "recalc/recalc.h"
 #include "support/harness.h"
 
 namespace quorvel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "recalc.h"
+#include "recalc/recalc.h"
 
 namespace quorvel::test {
 

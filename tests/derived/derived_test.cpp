@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "build.h"
-#include "convert.h"
-#include "derived.h"
+#include "derived/derived.h"
+#include "sheet/convert.h"
 #include "support/harness.h"
 
 namespace quorvel {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
-#include "commands.h"
-#include "convert.h"
-#include "experience.h"
-#include "recalc.h"
+#include "commands/commands.h"
+#include "experience/experience.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
 #include "support/harness.h"
 
 namespace quorvel {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "character_file.h"
-#include "recalc.h"
+#include "files/character_file.h"
+#include "recalc/recalc.h"
 #include "untouched.h"
 
 namespace quorvel {

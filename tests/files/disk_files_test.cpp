@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "commands.h"
-#include "recalc.h"
+#include "commands/commands.h"
+#include "files/save_load.h"
+#include "recalc/recalc.h"
 #include "recording_prompter.h"
-#include "save_load.h"
 #include "support/temp_folder.h"
 #include "untouched.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "file_commands.h"
+#include "files/file_commands.h"
 
 namespace quorvel::test {
 

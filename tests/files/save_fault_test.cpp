@@ -14,11 +14,11 @@
 #include <map>
 #include <ostream>
 
-#include "commands.h"
+#include "commands/commands.h"
+#include "files/save_load.h"
 #include "mount_point.h"
-#include "recalc.h"
+#include "recalc/recalc.h"
 #include "recording_prompter.h"
-#include "save_load.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
 #include "tool_run.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "save_load.h"
+#include "files/save_load.h"
 #include "support/temp_folder.h"
 #include "untouched.h"
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
-#include "character_file.h"
-#include "commands.h"
-#include "file_commands.h"
-#include "recalc.h"
+#include "commands/commands.h"
+#include "files/character_file.h"
+#include "files/file_commands.h"
+#include "recalc/recalc.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
 #include "untouched.h"

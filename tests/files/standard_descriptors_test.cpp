@@ -1,4 +1,4 @@
-#include "standard_descriptors.h"
+#include "files/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "save_load.h"
+#include "files/save_load.h"
 #include "support/temp_folder.h"
 #include "tool_run.h"
 #include "untouched.h"

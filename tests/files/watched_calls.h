@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "save_load.h"
+#include "files/save_load.h"
 
 namespace quorvel::test {
 

@@ -15,12 +15,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "commands.h"
-#include "convert.h"
-#include "file_commands.h"
+#include "commands/commands.h"
+#include "files/file_commands.h"
 #include "oracle.h"
-#include "plan.h"
-#include "recalc.h"
+#include "plan/plan.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
 
 namespace quorvel::plan {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "convert.h"
-#include "recalc.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
 
 namespace quorvel::plan::oracle {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "plan.h"
+#include "plan/plan.h"
 
 namespace quorvel::plan::oracle {
 

@@ -2,8 +2,8 @@
 
 #include "derived/build.h"
 #include "oracle.h"
-#include "plan.h"
-#include "search.h"
+#include "plan/plan.h"
+#include "plan/search.h"
 
 namespace quorvel::plan {
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
-#include "convert.h"
 #include "oracle.h"
-#include "plan.h"
-#include "recalc.h"
-#include "search.h"
+#include "plan/plan.h"
+#include "plan/search.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
 
 namespace quorvel::plan {
 namespace {

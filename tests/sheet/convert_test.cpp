@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "convert.h"
+#include "sheet/convert.h"
 
 namespace quorvel {
 namespace {

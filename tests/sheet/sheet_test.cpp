@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "recalc.h"
-#include "rules.h"
+#include "recalc/recalc.h"
+#include "sheet/rules.h"
 #include "support/harness.h"
 
 namespace quorvel {

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "driver.h"
+#include "cli/driver.h"
 
 namespace quorvel::test {
 

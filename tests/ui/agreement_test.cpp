@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "sheet_window.h"
 #include "support/harness.h"
 #include "support/temp_folder.h"
+#include "ui/sheet_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

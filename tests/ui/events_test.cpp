@@ -12,9 +12,9 @@
 #include <QToolTip>
 #include <memory>
 
-#include "menu_window.h"
-#include "sheet_window.h"
 #include "support/temp_folder.h"
+#include "ui/menu_window.h"
+#include "ui/sheet_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

@@ -9,8 +9,8 @@
 #include <QTest>
 #include <array>
 
-#include "rules.h"
-#include "sheet_window.h"
+#include "sheet/rules.h"
+#include "ui/sheet_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

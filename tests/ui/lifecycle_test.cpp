@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "menu_window.h"
+#include "ui/menu_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

@@ -14,16 +14,16 @@
 #include <memory>
 #include <sstream>
 
-#include "cli_support.h"
+#include "cli/cli_support.h"
+#include "cli/explain_cli.h"
+#include "cli/plan_cli.h"
 #include "derived/build.h"
-#include "explain_cli.h"
-#include "explain_window.h"
-#include "plan_cli.h"
-#include "plan_window.h"
-#include "recalc.h"
-#include "save_load.h"
-#include "sheet_window.h"
+#include "files/save_load.h"
+#include "recalc/recalc.h"
 #include "support/temp_folder.h"
+#include "ui/explain_window.h"
+#include "ui/plan_window.h"
+#include "ui/sheet_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;
