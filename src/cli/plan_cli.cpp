@@ -9,10 +9,12 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 #include "cli/cli_support.h"
 #include "cli/json_number.h"
 #include "experience/experience.h"
+#include "files/character_file.h"
 #include "files/file_commands.h"
 #include "files/save_load.h"
 #include "plan/plan.h"
@@ -29,6 +31,23 @@ using plan::Outcome;
 using plan::Target;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+class Silent : public Prompter {
+public:
+    bool ask_ok_cancel(std::string_view, std::string_view) override { return true; }
+    void tell(std::string_view, std::string_view) override { told = true; }
+    bool told = false;
+};
+
+class Memory : public FileAccess {
+public:
+    explicit Memory(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::optional<std::string> read(const std::string&) override { return bytes_; }
+    bool write(const std::string&, std::string_view) override { return false; }
+
+private:
+    std::string bytes_;
+};
 
 struct Usage {
     std::string message;
@@ -290,7 +309,7 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
                 << group_thousands(p.bound) << "   " << std::flush;
         };
     }
-    const plan::Answer a = plan::solve(source, bounds, q);
+    const plan::Answer a = solve_confirmed(source, bounds, q);
     if (shown) err << "\r\033[K" << std::flush;
 
     const std::vector<std::string> failed = outcome_messages(o, a);
@@ -348,6 +367,28 @@ PlanQuestion plan_question(const PlanOptions& o, const Sheet& source) {
     } catch (const Failure& f) {
         return {{}, {}, f.message};
     }
+}
+
+Sheet loaded_back(const Sheet& build) {
+    Sheet s = new_sheet(build.id());
+    s.model = "plan";
+    Silent prompter;
+    Memory file(character_file_text(build));
+    load_Click(s, prompter, file);
+    if (prompter.told) throw std::runtime_error("the planned build does not load back");
+    return s;
+}
+
+plan::Answer solve_confirmed(const Sheet& source, const plan::Bounds& bounds, const plan::Question& question) {
+    plan::Answer a = plan::solve(source, bounds, question);
+    if (!a.sheet) return a;
+    const Sheet& typed = *a.sheet;
+    Sheet loaded = loaded_back(typed);
+    bool same = loaded.xp == typed.xp && loaded.wv == typed.wv && loaded.arm == typed.arm && loaded.spd == typed.spd;
+    for (int i = 0; i < kBonusRows; ++i) same = same && typed.rows[at(i)].mods == loaded.rows[at(i)].mods;
+    if (!same) throw std::runtime_error("the engine does not confirm the planned build");
+    a.sheet = std::move(loaded);
+    return a;
 }
 
 std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& p, const plan::Answer& a) {

@@ -37,6 +37,13 @@ struct PlanQuestion {
 };
 PlanQuestion plan_question(const PlanOptions& options, const Sheet& source);
 
+// plan::solve, with the answer's build saved and loaded back through the
+// character file reader: what a player saves is what loads, so it must be the
+// build planned. Throws std::runtime_error where it is not.
+plan::Answer solve_confirmed(const Sheet& source, const plan::Bounds& bounds, const plan::Question& question);
+// A build as the reader gives it back after Save.
+Sheet loaded_back(const Sheet& build);
+
 // What the command says of an answer that holds no build, a line each; none
 // for an answer with a build.
 std::vector<std::string> outcome_messages(const PlanOptions& options, const plan::Answer& answer);

@@ -7,8 +7,6 @@
 
 #include "derived/value_rules.h"
 #include "experience/experience.h"
-#include "files/character_file.h"
-#include "files/file_commands.h"
 #include "plan/search.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
@@ -27,23 +25,6 @@ std::string trim(std::string_view s) {
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
     return std::string(s.substr(b, e - b));
 }
-
-class Silent : public Prompter {
-public:
-    bool ask_ok_cancel(std::string_view, std::string_view) override { return true; }
-    void tell(std::string_view, std::string_view) override { told = true; }
-    bool told = false;
-};
-
-class Memory : public FileAccess {
-public:
-    explicit Memory(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::optional<std::string> read(const std::string&) override { return bytes_; }
-    bool write(const std::string&, std::string_view) override { return false; }
-
-private:
-    std::string bytes_;
-};
 
 // Values of a goal lie on a grid: offset + k * step (a mage's armor in
 // twentieths, the others' in quarters, speed shifted by the athlete value).
@@ -75,14 +56,9 @@ bool met(const Sheet& s, const std::vector<Target>& targets) {
 // The build through the engine; its figures must be the model's.
 Sheet confirmed(const Sheet& source, const Bases& bases, double cost, const std::vector<Target>& targets) {
     Sheet typed = typed_build(source, bases);
-    Sheet loaded = loaded_build(source, bases);
-    if (typed.xp != cost || loaded.xp != cost || typed.wv != loaded.wv || typed.arm != loaded.arm ||
-        typed.spd != loaded.spd || !met(loaded, targets))
+    if (typed.xp != cost || !met(typed, targets))
         throw std::runtime_error("the engine does not confirm the planned build");
-    for (int i = 0; i < kBonusRows; ++i)
-        if (typed.rows[at(i)].mods != loaded.rows[at(i)].mods)
-            throw std::runtime_error("the engine does not confirm the planned build");
-    return loaded;
+    return typed;
 }
 
 // No weapon value in the bounds exceeds this: the best constant and Body
@@ -401,17 +377,6 @@ Sheet typed_build(const Sheet& source, const Bases& bases) {
         if (int_part(to_number(r.base).value_or(0)) != bases[at(i)]) r.base = to_text(bases[at(i)]);
     }
     calculate_Click(s);
-    return s;
-}
-
-Sheet loaded_build(const Sheet& source, const Bases& bases) {
-    const Sheet typed = typed_build(source, bases);
-    Sheet s = new_sheet(source.id());
-    s.model = "plan";
-    Silent prompter;
-    Memory file(character_file_text(typed));
-    load_Click(s, prompter, file);
-    if (prompter.told) throw std::runtime_error("the planned build does not load back");
     return s;
 }
 

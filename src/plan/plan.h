@@ -64,8 +64,6 @@ using Bases = std::array<int, kRows>;
 // The source with the given bases typed in and Update pressed. A row whose base
 // equals the integer part of the source's keeps its text.
 Sheet typed_build(const Sheet& source, const Bases& bases);
-// The same build saved and loaded back through the character file reader.
-Sheet loaded_build(const Sheet& source, const Bases& bases);
 
 struct Progress {
     double seconds = 0;
@@ -100,7 +98,7 @@ struct Unreachable {
 struct Answer {
     Outcome outcome = Outcome::no_build;
     Bases bases{};
-    std::optional<Sheet> sheet;  // the build, loaded back through the engine
+    std::optional<Sheet> sheet;  // the build, recalculated by the engine
     double xp = 0;
     double lower_bound = 0;         // of the least experience (reach)
     double value = 0;               // maximize: the value reached

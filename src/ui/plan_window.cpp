@@ -259,7 +259,7 @@ void PlanWindow::start() {
     };
     status_->setText(QStringLiteral("Planning..."));
     worker_ = QThread::create([this, source = std::move(source), pq = std::move(pq)] {
-        auto answer = std::make_shared<plan::Answer>(plan::solve(source, pq.bounds, pq.question));
+        auto answer = std::make_shared<plan::Answer>(cli::solve_confirmed(source, pq.bounds, pq.question));
         auto costs = std::make_shared<std::vector<cli::TargetCost>>(cli::target_costs(source, pq, *answer));
         QMetaObject::invokeMethod(
             this, [this, answer, costs] { done(*answer, *costs); }, Qt::QueuedConnection);
