@@ -378,17 +378,40 @@ void PlannerTest::apply_then_save_writes_the_command_lines_file() {
 }
 
 void PlannerTest::messages_of_the_command_line_data() {
+    QTest::addColumn<quorvel::test::Build>("build");
     QTest::addColumn<QStringList>("targets");
-    QTest::addColumn<QString>("budget");  // maximize Sword within this experience when given
-    QTest::newRow("no build reaches it") << QStringList{"Sword", "100000"} << "";
-    QTest::newRow("two out of reach") << QStringList{"Sword", "100000", "Speed", "5000"} << "";
-    QTest::newRow("budget too small for the others") << QStringList{"Dagger", "60"} << "10";
-    QTest::newRow("not a number") << QStringList{"Sword", "lots"} << "";
+    QTest::addColumn<QString>("budget");  // maximize Sword within this experience (or level) when given
+    QTest::addColumn<bool>("level");
+    QTest::addColumn<QString>("says");  // what shows the row meets the case it is named after
+    const quorvel::test::Build fresh{ClassId::warr, {}};
+    // Dagger 800 needs it at its highest, where it keeps the weapon row from the
+    // Two-Handed that alone gives a weapon value of 327.
+    const quorvel::test::Build two_handed{
+        ClassId::warr, {{3, "500"}, {4, "500"}, {5, "500"}, {6, "500"}, {19, "500"}, {10, "500"}, {7, "400"}}};
+    QTest::newRow("no build reaches it") << fresh << QStringList{"Sword", "100000"} << "" << false
+                                         << "cannot be reached: at most";
+    QTest::newRow("two out of reach") << fresh << QStringList{"Sword", "100000", "Speed", "5000"} << "" << false
+                                      << "speed 5000 cannot be reached";
+    QTest::newRow("targets that exclude each other")
+        << two_handed << QStringList{"Dagger", "800", "Weapon", "327"} << "" << false
+        << "these targets cannot all be reached in one build";
+    QTest::newRow("budget too small for the others")
+        << fresh << QStringList{"Dagger", "60"} << "10" << false << "that the other targets need";
+    QTest::newRow("budget below the source build")
+        << warrior() << QStringList{} << "1000000" << false << "a budget of 1,000,000 experience is below";
+    QTest::newRow("level below the source build")
+        << warrior() << QStringList{} << "30" << true << "(level 30) is below";
+    QTest::newRow("not a number") << fresh << QStringList{"Sword", "lots"} << "" << false << "lots";
 }
 
 void PlannerTest::messages_of_the_command_line() {
+    QFETCH(quorvel::test::Build, build);
     QFETCH(QStringList, targets);
     QFETCH(QString, budget);
+    QFETCH(bool, level);
+    QFETCH(QString, says);
+    type_build(w(), build);
+    press_update(w());
     save_updated(w(), "source.txt");
     quorvel::cli::PlanOptions o;
     o.source = "source.txt";
@@ -398,8 +421,8 @@ void PlannerTest::messages_of_the_command_line() {
     for (int k = 0; k + 1 < targets.size(); k += 2) p->add_target(targets[k], targets[k + 1]);
     if (!budget.isEmpty()) {
         o.maximize = "Sword";
-        o.budget = budget.toStdString();
-        p->set_maximize(QStringLiteral("Sword"), budget, false);
+        (level ? o.level : o.budget) = budget.toStdString();
+        p->set_maximize(QStringLiteral("Sword"), budget, level);
     }
     QSignalSpy done(p, &PlanWindow::finished);
     p->start();
@@ -409,6 +432,7 @@ void PlannerTest::messages_of_the_command_line() {
     QString expected = cli.err;
     expected.remove(QRegularExpression(QStringLiteral("^quorvel-cli: "), QRegularExpression::MultilineOption));
     expected.remove(QRegularExpression(QStringLiteral("\nTry 'quorvel-cli plan --help'.\n$")));
+    QVERIFY2(expected.contains(says), qPrintable(expected));
     QCOMPARE(p->findChild<QLabel*>(QStringLiteral("status"))->text(), expected.trimmed());
     QVERIFY(!p->answer());
     QVERIFY(!p->findChild<QPushButton*>(QStringLiteral("apply"))->isEnabled());
