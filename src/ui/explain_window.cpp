@@ -103,7 +103,7 @@ ExplainWindow::ExplainWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), s
     buttons->addStretch();
     buttons->addWidget(copy);
     layout->addLayout(buttons);
-    resize(640, 560);
+    resize(660, 620);
     connect(sheet_, &SheetWindow::sheet_changed, this, &ExplainWindow::follow);
     connect(copy, &QPushButton::clicked, this, &ExplainWindow::copy);
     connect(copy_key, &QAction::triggered, this, &ExplainWindow::copy);

@@ -496,6 +496,18 @@ void PlannerTest::explain_follows_the_sheet() {
     quorvel::test::hover(control(w(), QStringLiteral("level")));
     QTest::mouseClick(control(w(), "up", 3), Qt::LeftButton);
     QVERIFY(!e->pending_shown());
+    // A tick, then a Load of the build before it.
+    control<QCheckBox>(w(), QStringLiteral("hc"))->click();
+    save_updated(w(), "ticked.txt");
+    QVERIFY(e->text().contains(QStringLiteral("Hardcore: yes")));
+    compare_with_cli(e, "ticked.txt", QStringLiteral("Sword"));
+    type_into(control<QLineEdit>(w(), QStringLiteral("model")), QStringLiteral("up.txt"));
+    {
+        BoxAnswerer none({});
+        QTest::mouseClick(control(w(), QStringLiteral("load")), Qt::LeftButton);
+        QVERIFY(none.seen.empty());
+    }
+    compare_with_cli(e, "up.txt", QStringLiteral("Sword"));
 }
 
 void PlannerTest::ctrl_c_copies_the_command_lines_text() {
