@@ -72,7 +72,11 @@ int main(int argc, char** argv) {
         std::fputs("the plan did not end\n", stderr);
         return 1;
     }
+    QTest::qWait(50);
+    if (!save(plan, "plan.png")) return 1;
+    // The plan applied, the Sword it gives.
+    plan->apply_to_sheet();
     quorvel::ui::ExplainWindow* explain = sheet->open_explain(9);
     QTest::qWait(50);
-    return save(plan, "plan.png") && save(explain, "explain.png") ? 0 : 1;
+    return save(explain, "explain.png") ? 0 : 1;
 }

@@ -4,14 +4,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/cli_support.h"
@@ -20,6 +24,7 @@
 #include "derived/build.h"
 #include "files/save_load.h"
 #include "recalc/recalc.h"
+#include "sheet/convert.h"
 #include "support/temp_folder.h"
 #include "ui/explain_window.h"
 #include "ui/plan_window.h"
@@ -53,6 +58,7 @@ void type_build(SheetWindow* w, const quorvel::test::Build& b) {
         type_into(control<QLineEdit>(w, "gear", t.row), QString::fromStdString(t.gear));
     }
     type_into(control<QLineEdit>(w, "gear", quorvel::kProfession), QString::fromStdString(b.gear35));
+    if (b.max_bless) control<QCheckBox>(w, QStringLiteral("maxbless"))->click();
 }
 
 void press_update(SheetWindow* w) { QTest::mouseClick(control(w, QStringLiteral("calculate")), Qt::LeftButton); }
@@ -79,6 +85,177 @@ QString cli_explain(const std::string& file, const std::vector<std::string>& row
 QString cli_window_text(const std::string& file, const std::vector<std::string>& rows) {
     const QString all = cli_explain(file, {});
     return cli_explain(file, rows) + all.mid(all.indexOf(QStringLiteral("\n\nWaste")) + 1);
+}
+
+using Json = nlohmann::json;
+using Figures = QMap<QString, QString>;
+
+// The explain window's table, each figure under the path of its terms:
+// "Sword", "Sword/Stat part", "Sword/Stat part/Agility".
+void add_figures(const QTreeWidgetItem* item, const QString& above, Figures& f) {
+    QString at = above.isEmpty() ? item->text(0) : above + '/' + item->text(0);
+    while (f.contains(at)) at += '+';  // a stat a skill counts twice
+    QVERIFY2(item->treeWidget()->visualItemRect(item).isValid(), qPrintable(at + " is not shown"));
+    f[at] = item->text(1);
+    for (int c = 0; c < item->childCount(); ++c) add_figures(item->child(c), at, f);
+}
+
+Figures table_figures(const ExplainWindow* e) {
+    Figures f;
+    const auto* tree = e->findChild<QTreeWidget*>(QStringLiteral("terms"));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) add_figures(tree->topLevelItem(i), QString(), f);
+    return f;
+}
+
+// The same figures, read from `quorvel-cli explain FILE --format json`.
+QString figure(const Json& j) { return QString::fromStdString(quorvel::to_text(j.get<double>())); }
+
+void gear_figures(const Json& g, const QString& at, Figures& f) {
+    f[at] = figure(g["bonus"]);
+    f[at + "/Gear"] = figure(g["gear"]);
+    f[at + "/Cap"] = figure(g["cap"]);
+    f[at + "/Wasted"] = figure(g["wasted"]);
+}
+
+void limit_figures(const Json& l, const QString& at, Figures& f) {
+    f[at] = figure(l["value"]);
+    f[at + "/Before the limit"] = figure(l["before"]);
+    f[at + "/Cut"] = figure(l["lost"]);
+}
+
+const Json& row_json(const Json& all, const std::string& name) {
+    for (const Json& r : all["rows"])
+        if (r["name"] == name) return r;
+    static const Json none;
+    return none;
+}
+
+void row_figures(const Json& r, Figures& f) {
+    const QString at = QString::fromStdString(r["name"].get<std::string>());
+    if (r["kind"] == "profession") {
+        f[at] = QString();
+        f[at + "/Base"] = figure(r["base"]);
+        f[at + "/Gear"] = figure(r["each_stat_gear"]);
+        return;
+    }
+    f[at] = figure(r["final"]);
+    if (!r["agrees"].get<bool>()) {
+        f[at + "/Terms give"] = figure(r["terms_give"]);
+        return;
+    }
+    f[at + "/Base"] = figure(r["base"]);
+    if (r.contains("each_stat_gear")) f[at + "/Each-stat gear"] = figure(r["each_stat_gear"]);
+    if (r.contains("stat_part")) {
+        f[at + "/Stat part"] = figure(r["stat_part"]["value"]);
+        for (const Json& t : r["stat_part"]["stats"]) {
+            QString stat = at + "/Stat part/" + QString::fromStdString(t["name"].get<std::string>());
+            while (f.contains(stat)) stat += '+';
+            f[stat] = figure(t["total"]);
+        }
+        limit_figures(r["limit"], at + "/Limit", f);
+    }
+    gear_figures(r["gear"], at + "/Gear bonus", f);
+    if (r.contains("bless")) {
+        const Json& b = r["bless"];
+        f[at + "/Bless"] = figure(b["share"]);
+        f[at + "/Bless/Quarter"] = figure(b["quarter"]);
+        f[at + "/Bless/Cap"] = figure(b["cap"]);
+        f[at + "/Bless/Cut"] = figure(b["cut"]);
+    }
+}
+
+void bless_figures(const Json& all, Figures& f) {
+    const Json& b = all["bless"];
+    f["Bless value"] = figure(b["value"]);
+    if (!b["agrees"].get<bool>()) return;
+    if (b["source"] == "maxing bless") f["Bless value/Quarter"] = figure(row_json(all, "Wisdom")["bless"]["quarter"]);
+    if (b["source"] != "own") return;
+    f["Bless value/Base"] = figure(b["base"]);
+    f["Bless value/Stat part"] = figure(b["stat_part"]);
+    f["Bless value/Stat part/Wisdom"] = figure(b["wisdom"]);
+    f["Bless value/Stat part/Intuition"] = figure(b["intuition"]);
+    limit_figures(b["limit"], "Bless value/Limit", f);
+    gear_figures(row_json(all, "Bless")["gear"], "Bless value/Gear bonus", f);
+    QCOMPARE(f["Bless value/Gear bonus"], figure(b["gear_bonus"]));
+}
+
+// A term only some classes count: null in the JSON for the others.
+void counted_figures(const Json& part, const Json& final_value, const QString& at, Figures& f) {
+    if (part.is_null()) return;
+    f[at] = figure(part);
+    f[at + "/Final value"] = figure(final_value);
+}
+
+void summary_figures(const Json& all, Figures& f) {
+    const Json& w = all["summary"]["weapon"];
+    f["Weapon"] = figure(w["value"]);
+    f["Weapon/Weapon row"] = QString::fromStdString(w["row_name"].get<std::string>());
+    for (const Json& r : w["finals"])
+        f["Weapon/Weapon row/" + QString::fromStdString(r["name"].get<std::string>())] = figure(r["final"]);
+    f["Weapon/Tens of the base"] = figure(w["tens"]);
+    f["Weapon/Tens of the base/Base"] = figure(w["base"]);
+    f["Weapon/Constant"] = figure(w["constant"]);
+    counted_figures(w["body_control_quarter"], w["body_control"], "Weapon/Body Control", f);
+    const Json& a = all["summary"]["armor"];
+    f["Armor"] = figure(a["value"]);
+    if (a.contains("spells")) {
+        f["Armor/Spells"] = figure(a["spell_sum"]);
+        for (const Json& r : a["spells"])
+            f["Armor/Spells/" + QString::fromStdString(r["name"].get<std::string>())] = figure(r["final"]);
+        f["Armor/Product"] = figure(a["product"]);
+    } else {
+        f["Armor/Tens of the base"] = figure(a["tens"]);
+        f["Armor/Tens of the base/Armor Skill base"] = figure(a["armor_base"]);
+        f["Armor/Quarter"] = figure(a["quarter"]);
+        f["Armor/Quarter/Body Control"] = figure(a["body_control"]);
+    }
+    const Json& v = all["summary"]["speed"];
+    f["Speed"] = figure(v["value"]);
+    f["Speed/Agility and Strength"] = figure(v["stats"]);
+    f["Speed/Agility and Strength/Agility"] = figure(v["agility"]);
+    f["Speed/Agility and Strength/Strength"] = figure(v["strength"]);
+    f["Speed/Athlete"] = figure(v["athlete"]);
+    f["Speed/Athlete/Athlete value"] = figure(v["athlete_value"]);
+    counted_figures(v["speed_skill_part"], v["speed_skill"], "Speed/Speed Skill", f);
+    f["Athlete"] = figure(all["summary"]["athlete"]["value"]);
+}
+
+// What the explain window shows of the row (the summary when empty) is what
+// `quorvel-cli explain` gives of the same build saved to a file: the headline,
+// every figure of the table, the waste list, and Copy's text.
+void compare_with_cli(const ExplainWindow* e, const std::string& file, const QString& row) {
+    std::ostringstream out, err;
+    QCOMPARE(quorvel::cli::run_explain(file, {}, quorvel::cli::Format::json, out, err), 0);
+    const Json all = Json::parse(out.str());
+    Figures expected;
+    bless_figures(all, expected);
+    if (row.isEmpty())
+        summary_figures(all, expected);
+    else
+        row_figures(row_json(all, row.toStdString()), expected);
+    const Figures shown = table_figures(e);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(shown.contains(it.key()), qPrintable("missing " + it.key()));
+        QVERIFY2(shown[it.key()] == it.value(), qPrintable(it.key() + ": " + shown[it.key()] + " != " + it.value()));
+    }
+    QCOMPARE(shown.keys(), expected.keys());
+
+    const std::vector<std::string> rows = row.isEmpty()
+                                              ? std::vector<std::string>{"weapon", "armor", "speed", "athlete"}
+                                              : std::vector<std::string>{row.toStdString()};
+    const QString text = cli_window_text(file, rows);
+    QCOMPARE(e->findChild<QLabel*>(QStringLiteral("headline"))->text(), text.section('\n', 0, 1));
+    QStringList waste;
+    const QString cli_waste = text.mid(text.indexOf(QStringLiteral("\nWaste:")) + 1);
+    for (const QString& line : cli_waste.split('\n', Qt::SkipEmptyParts).mid(1)) waste << line.trimmed();
+    if (waste.isEmpty()) waste << QStringLiteral("none");
+    QStringList listed;
+    const auto* list = e->findChild<QListWidget*>(QStringLiteral("waste"));
+    for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+    QCOMPARE(listed, waste);
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(e->findChild<QPushButton*>(QStringLiteral("copy")), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), text);
 }
 
 struct CliRun {
@@ -134,6 +311,7 @@ private slots:
     void explain_equals_the_command_line_data();
     void explain_equals_the_command_line();
     void explain_follows_the_sheet();
+    void ctrl_c_copies_the_command_lines_text();
     void plan_equals_the_command_line_data();
     void plan_equals_the_command_line();
     void apply_then_save_writes_the_command_lines_file();
@@ -258,6 +436,18 @@ void PlannerTest::explain_equals_the_command_line_data() {
     QTest::newRow("worked Warrior, summary") << int(ClassId::warr) << warrior() << true << "";
     QTest::newRow("worked Mage, Bless") << int(ClassId::mage) << mage() << true << "Bless";
     QTest::newRow("worked Mage, Wisdom") << int(ClassId::mage) << mage() << true << "Wisdom";
+    quorvel::test::Build blessed = warrior();
+    blessed.max_bless = true;
+    QTest::newRow("worked Warrior with Maxing Bless, Strength") << int(ClassId::warr) << blessed << true << "Strength";
+    QTest::newRow("worked Warrior, Profession") << int(ClassId::warr) << warrior() << true << "Profession";
+    QTest::newRow("Warrior past the tens cap, summary")
+        << int(ClassId::warr) << quorvel::test::Build{ClassId::warr, {{9, "150"}, {13, "130"}}} << true << "";
+    QTest::newRow("Seyan'Du with Hand to Hand, summary")
+        << int(ClassId::seyan) << quorvel::test::Build{ClassId::seyan, {{8, "90"}, {19, "60"}, {20, "30"}}} << true
+        << "";
+    QTest::newRow("Seyan'Du, Bless") << int(ClassId::seyan)
+                                     << quorvel::test::Build{ClassId::seyan, {{21, "40", "30"}, {3, "30"}}} << true
+                                     << "Bless";
     QTest::newRow("typed, not updated, Agility") << int(ClassId::warr) << warrior() << false << "Agility";
     QTest::newRow("typed, not updated, summary") << int(ClassId::mage) << mage() << false << "";
 }
@@ -280,6 +470,7 @@ void PlannerTest::explain_equals_the_command_line() {
                                               ? std::vector<std::string>{"weapon", "armor", "speed", "athlete"}
                                               : std::vector<std::string>{row.toStdString()};
     QCOMPARE(e->text(), cli_window_text("build.txt", rows));
+    compare_with_cli(e, "build.txt", row);
     QCOMPARE(e->pending_shown(), !update);
 }
 
@@ -290,11 +481,13 @@ void PlannerTest::explain_follows_the_sheet() {
     QTest::mouseClick(control(w(), "up", 9), Qt::LeftButton);
     save_updated(w(), "up.txt");
     QCOMPARE(e->text(), cli_window_text("up.txt", {"Sword"}));
+    compare_with_cli(e, "up.txt", QStringLiteral("Sword"));
     QVERIFY(e->text() != fresh);
     type_into(control<QLineEdit>(w(), "base", 5), QStringLiteral("40"));
     QVERIFY(e->pending_shown());
     save_updated(w(), "typed.txt");
     QCOMPARE(e->text(), cli_window_text("typed.txt", {"Sword"}));
+    compare_with_cli(e, "typed.txt", QStringLiteral("Sword"));
     press_update(w());
     QVERIFY(!e->pending_shown());
     QCOMPARE(e->text(), cli_window_text("typed.txt", {"Sword"}));
@@ -303,6 +496,38 @@ void PlannerTest::explain_follows_the_sheet() {
     quorvel::test::hover(control(w(), QStringLiteral("level")));
     QTest::mouseClick(control(w(), "up", 3), Qt::LeftButton);
     QVERIFY(!e->pending_shown());
+    // A tick, then a Load of the build before it.
+    control<QCheckBox>(w(), QStringLiteral("hc"))->click();
+    save_updated(w(), "ticked.txt");
+    QVERIFY(e->text().contains(QStringLiteral("Hardcore: yes")));
+    compare_with_cli(e, "ticked.txt", QStringLiteral("Sword"));
+    type_into(control<QLineEdit>(w(), QStringLiteral("model")), QStringLiteral("up.txt"));
+    {
+        BoxAnswerer none({});
+        QTest::mouseClick(control(w(), QStringLiteral("load")), Qt::LeftButton);
+        QVERIFY(none.seen.empty());
+    }
+    compare_with_cli(e, "up.txt", QStringLiteral("Sword"));
+}
+
+void PlannerTest::ctrl_c_copies_the_command_lines_text() {
+    type_build(w(), warrior());
+    press_update(w());
+    save_updated(w(), "build.txt");
+    ExplainWindow* e = w()->open_explain(9);
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    const QString text = cli_window_text("build.txt", {"Sword"});
+    // Wherever the focus is, the whole explanation, not the cell under it.
+    for (const char* name : {"terms", "waste", "copy"}) {
+        auto* focus = e->findChild<QWidget*>(QLatin1String(name));
+        focus->setFocus(Qt::OtherFocusReason);
+        if (auto* tree = qobject_cast<QTreeWidget*>(focus)) tree->setCurrentItem(tree->topLevelItem(1));
+        QCOMPARE(e->focusWidget(), focus);
+        QApplication::clipboard()->clear();
+        // As the platform hands a key on: to the window, for its focus.
+        QTest::keyClick(e->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(QApplication::clipboard()->text() == text, name);
+    }
 }
 
 void PlannerTest::plan_equals_the_command_line_data() {
@@ -378,17 +603,40 @@ void PlannerTest::apply_then_save_writes_the_command_lines_file() {
 }
 
 void PlannerTest::messages_of_the_command_line_data() {
+    QTest::addColumn<quorvel::test::Build>("build");
     QTest::addColumn<QStringList>("targets");
-    QTest::addColumn<QString>("budget");  // maximize Sword within this experience when given
-    QTest::newRow("no build reaches it") << QStringList{"Sword", "100000"} << "";
-    QTest::newRow("two out of reach") << QStringList{"Sword", "100000", "Speed", "5000"} << "";
-    QTest::newRow("budget too small for the others") << QStringList{"Dagger", "60"} << "10";
-    QTest::newRow("not a number") << QStringList{"Sword", "lots"} << "";
+    QTest::addColumn<QString>("budget");  // maximize Sword within this experience (or level) when given
+    QTest::addColumn<bool>("level");
+    QTest::addColumn<QString>("says");  // what shows the row meets the case it is named after
+    const quorvel::test::Build fresh{ClassId::warr, {}};
+    // Dagger 800 needs it at its highest, where it keeps the weapon row from the
+    // Two-Handed that alone gives a weapon value of 327.
+    const quorvel::test::Build two_handed{
+        ClassId::warr, {{3, "500"}, {4, "500"}, {5, "500"}, {6, "500"}, {19, "500"}, {10, "500"}, {7, "400"}}};
+    QTest::newRow("no build reaches it") << fresh << QStringList{"Sword", "100000"} << "" << false
+                                         << "cannot be reached: at most";
+    QTest::newRow("two out of reach") << fresh << QStringList{"Sword", "100000", "Speed", "5000"} << "" << false
+                                      << "speed 5000 cannot be reached";
+    QTest::newRow("targets that exclude each other")
+        << two_handed << QStringList{"Dagger", "800", "Weapon", "327"} << "" << false
+        << "these targets cannot all be reached in one build";
+    QTest::newRow("budget too small for the others")
+        << fresh << QStringList{"Dagger", "60"} << "10" << false << "that the other targets need";
+    QTest::newRow("budget below the source build")
+        << warrior() << QStringList{} << "1000000" << false << "a budget of 1,000,000 experience is below";
+    QTest::newRow("level below the source build")
+        << warrior() << QStringList{} << "30" << true << "(level 30) is below";
+    QTest::newRow("not a number") << fresh << QStringList{"Sword", "lots"} << "" << false << "lots";
 }
 
 void PlannerTest::messages_of_the_command_line() {
+    QFETCH(quorvel::test::Build, build);
     QFETCH(QStringList, targets);
     QFETCH(QString, budget);
+    QFETCH(bool, level);
+    QFETCH(QString, says);
+    type_build(w(), build);
+    press_update(w());
     save_updated(w(), "source.txt");
     quorvel::cli::PlanOptions o;
     o.source = "source.txt";
@@ -398,8 +646,8 @@ void PlannerTest::messages_of_the_command_line() {
     for (int k = 0; k + 1 < targets.size(); k += 2) p->add_target(targets[k], targets[k + 1]);
     if (!budget.isEmpty()) {
         o.maximize = "Sword";
-        o.budget = budget.toStdString();
-        p->set_maximize(QStringLiteral("Sword"), budget, false);
+        (level ? o.level : o.budget) = budget.toStdString();
+        p->set_maximize(QStringLiteral("Sword"), budget, level);
     }
     QSignalSpy done(p, &PlanWindow::finished);
     p->start();
@@ -409,6 +657,7 @@ void PlannerTest::messages_of_the_command_line() {
     QString expected = cli.err;
     expected.remove(QRegularExpression(QStringLiteral("^quorvel-cli: "), QRegularExpression::MultilineOption));
     expected.remove(QRegularExpression(QStringLiteral("\nTry 'quorvel-cli plan --help'.\n$")));
+    QVERIFY2(expected.contains(says), qPrintable(expected));
     QCOMPARE(p->findChild<QLabel*>(QStringLiteral("status"))->text(), expected.trimmed());
     QVERIFY(!p->answer());
     QVERIFY(!p->findChild<QPushButton*>(QStringLiteral("apply"))->isEnabled());
