@@ -36,4 +36,14 @@ struct Oracle {
 Oracle brute_force(const Sheet& source, const Bounds& bounds, const std::vector<Target>& reach,
                    std::optional<Goal> maximize = std::nullopt, double budget = -1);
 
+// Every value a goal shows over the space, ascending, each with the cheapest
+// build that shows at least it (the earlier of equal ones): one pass for a
+// whole sweep of targets.
+struct Step {
+    double value = 0;
+    Bases bases{};
+    double xp = 0;
+};
+std::vector<Step> sweep(const Sheet& source, const Bounds& bounds, const Goal& goal);
+
 }  // namespace quorvel::plan::oracle
