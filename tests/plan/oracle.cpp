@@ -66,6 +66,13 @@ bool meets(const Shown& s, const std::vector<Target>& reach) {
     return std::all_of(reach.begin(), reach.end(), [&](const Target& t) { return value_of(s, t.goal) >= t.value; });
 }
 
+std::string describe(const Bases& bases, const Bounds& bounds) {
+    std::string out;
+    for (int i = 0; i < kRows; ++i)
+        if (bounds.lo[at(i)] != bounds.hi[at(i)]) out += std::to_string(i) + ":" + std::to_string(bases[at(i)]) + " ";
+    return out;
+}
+
 bool earlier(const Bases& a, const Bases& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "plan/plan.h"
@@ -21,6 +22,8 @@ struct Shown {
 Shown show(const Sheet& source, const Bases& bases);
 double value_of(const Shown& s, const Goal& g);
 bool meets(const Shown& s, const std::vector<Target>& reach);
+// The bases of the rows the bounds leave free, as "row:base " each.
+std::string describe(const Bases& bases, const Bounds& bounds);
 // Row order 0..35, the smallest first base that differs comes first.
 bool earlier(const Bases& a, const Bases& b);
 

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "derived/build.h"
 #include "oracle.h"
 #include "plan/plan.h"
@@ -32,13 +30,6 @@ struct Sweep {
     Goal goal;
 };
 
-std::string changed(const Bases& b, const Bounds& bounds) {
-    std::ostringstream out;
-    for (int i = 0; i < kRows; ++i)
-        if (bounds.lo[at(i)] != bounds.hi[at(i)]) out << i << ":" << b[at(i)] << " ";
-    return out.str();
-}
-
 const Goal kWeapon{Measure::weapon, -1}, kArmor{Measure::armor, -1};
 
 const std::vector<Sweep>& sweeps() {
@@ -58,19 +49,25 @@ const std::vector<Sweep>& sweeps() {
     return all;
 }
 
-Bounds space_of(const Sheet& source, const std::vector<Free>& free) {
-    Bounds b = free_bounds(source, false);
-    b.hi = b.lo;
-    for (const Free& f : free) b.hi[at(f.row)] = f.hi;
-    return b;
+struct Swept {
+    Sheet source;
+    Bounds bounds;
+    std::vector<oracle::Step> steps;
+};
+
+Swept swept(const Sweep& w) {
+    Swept out{make(w.source), {}, {}};
+    out.bounds = free_bounds(out.source, false);
+    out.bounds.hi = out.bounds.lo;
+    for (const Free& f : w.free) out.bounds.hi[at(f.row)] = f.hi;
+    out.steps = oracle::sweep(out.source, out.bounds, w.goal);
+    return out;
 }
 
 TEST(PlanSweep, EveryValueOfTheSpaceAsATarget) {
     for (const Sweep& w : sweeps()) {
         SCOPED_TRACE(w.name);
-        const Sheet source = make(w.source);
-        const Bounds bounds = space_of(source, w.free);
-        const std::vector<oracle::Step> steps = oracle::sweep(source, bounds, w.goal);
+        const auto [source, bounds, steps] = swept(w);
         ASSERT_GT(steps.size(), 20u) << "a weak sweep";
         for (const oracle::Step& st : steps) {
             SCOPED_TRACE("at least " + std::to_string(st.value));
@@ -79,7 +76,7 @@ TEST(PlanSweep, EveryValueOfTheSpaceAsATarget) {
             const Answer a = solve(source, bounds, q);
             ASSERT_EQ(a.outcome, Outcome::optimal);
             EXPECT_EQ(a.xp, st.xp);
-            EXPECT_EQ(changed(a.bases, bounds), changed(st.bases, bounds));
+            EXPECT_EQ(oracle::describe(a.bases, bounds), oracle::describe(st.bases, bounds));
         }
     }
 }
@@ -89,9 +86,7 @@ TEST(PlanSweep, EveryValueOfTheSpaceAsATarget) {
 TEST(PlanSweep, EveryBuildsCostAsABudget) {
     for (const Sweep& w : sweeps()) {
         SCOPED_TRACE(w.name);
-        const Sheet source = make(w.source);
-        const Bounds bounds = space_of(source, w.free);
-        const std::vector<oracle::Step> steps = oracle::sweep(source, bounds, w.goal);
+        const auto [source, bounds, steps] = swept(w);
         for (const oracle::Step& st : steps) {
             // The steps' costs rise with their values: the best within this
             // budget is the last step that costs no more.
@@ -106,7 +101,7 @@ TEST(PlanSweep, EveryBuildsCostAsABudget) {
             ASSERT_EQ(a.outcome, Outcome::optimal);
             EXPECT_EQ(a.value, best->value);
             EXPECT_EQ(a.xp, best->xp);
-            EXPECT_EQ(changed(a.bases, bounds), changed(best->bases, bounds));
+            EXPECT_EQ(oracle::describe(a.bases, bounds), oracle::describe(best->bases, bounds));
         }
     }
 }
