@@ -39,8 +39,6 @@ LimitTerms limit_terms(double base, double before) {
     return l;
 }
 
-double limited(const LimitTerms& l) { return l.lost > 0 ? l.value : l.before; }
-
 // Step 6 of get_mods for one stat, from the gear's share and the bless quarter.
 double stat_bonus(const ClassRules& rules, double gear_share, double quarter, double base) {
     return quorvel::stat_bonus(rules.bless_capped_apart, gear_share, quarter, base, rules.gear_cap_factor).bonus;
@@ -67,7 +65,7 @@ BlessTerms bless_terms(const Sheet& s, const std::array<double, 7>& subtotal,
     b.part = bless_stat_part(subtotal[kWisdom], subtotal[kIntuition], gear_bonus[kWisdom], gear_bonus[kIntuition]);
     b.limit = limit_terms(b.base, b.base + b.part);
     b.bonus = gear_bonus[kBlessRow];
-    b.own = limited(b.limit) + b.bonus;
+    b.own = skill_value(b.base, b.part, b.bonus);
     b.agrees = s.bless == shown_value(b.own);
     return b;
 }
@@ -181,7 +179,7 @@ Explanation explain(const Sheet& s) {
     const double each_stat = gear_of(s, kProfession);
     std::array<double, 7> subtotal{};
     for (int k = kWisdom; k <= kStrength; ++k)
-        subtotal[static_cast<std::size_t>(k)] = int_part(base_of(s, k)) + each_stat;
+        subtotal[static_cast<std::size_t>(k)] = stat_subtotal(base_of(s, k), each_stat);
     e.bless = bless_terms(s, subtotal, gear_bonus);
 
     const double quarter = bless_quarter(s.bless);
@@ -210,7 +208,7 @@ Explanation explain(const Sheet& s) {
                 r.gear.crowded_out = true;
             }
         }
-        total[kk] = subtotal[kk] + r.bonus;
+        total[kk] = stat_total(subtotal[kk], r.bonus);
         r.value = total[kk];
         r.agrees = r.bonus == s.bonus[kk] && r.shown == to_text(r.value);
     }
@@ -220,7 +218,7 @@ Explanation explain(const Sheet& s) {
         if (r.kind == RowKind::stat) continue;
         r.bonus = r.gear.bonus;
         if (r.kind == RowKind::pool) {
-            r.value = r.base + r.bonus;
+            r.value = pool_value(r.base, r.bonus);
         } else {
             StatPartTerms p;
             const SkillStats& t = skill_stats(i);
@@ -229,7 +227,7 @@ Explanation explain(const Sheet& s) {
             p.part = stat_part(p.totals[0], p.totals[1], p.totals[2]);
             r.stat_part = p;
             r.limit = limit_terms(r.base, through_caption(r.base + p.part));
-            r.value = through_caption(limited(*r.limit)) + r.bonus;
+            r.value = skill_value(r.base, p.part, r.bonus, through_caption);
         }
         r.agrees = r.bonus == s.bonus[static_cast<std::size_t>(i)] && r.shown == to_text(r.value);
     }
