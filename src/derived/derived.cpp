@@ -106,9 +106,8 @@ double weapon_value(const Sheet& s) {
 }
 
 double speed(const Sheet& s) {
-    double v = stats_speed(final_value(s, kAgility), final_value(s, kStrength)) + athlete_speed(s.athl);
-    if (s.rules().speed_skill_counts) v += speed_skill_part(final_value(s, kSpeedSkill));
-    return v;
+    return speed_value(speed_base(final_value(s, kAgility), final_value(s, kStrength), s.athl),
+                       final_value(s, kSpeedSkill), s.rules().speed_skill_counts);
 }
 
 double armor_value(const Sheet& s) {

@@ -208,5 +208,11 @@ inline double skill_armor(double b13, double bc) {
 inline double stats_speed(double agility, double strength) { return int_part((2 * agility + strength) / 5); }
 inline double athlete_speed(double athl) { return 3 * athl; }
 inline double speed_skill_part(double speed_skill) { return int_part(speed_skill / 2); }
+inline double speed_base(double agility, double strength, double athl) {
+    return stats_speed(agility, strength) + athlete_speed(athl);
+}
+inline double speed_value(double base, double speed_skill, bool counts) {
+    return counts ? base + speed_skill_part(speed_skill) : base;
+}
 
 }  // namespace quorvel

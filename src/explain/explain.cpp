@@ -83,11 +83,8 @@ void explain_weapon(const Sheet& s, Explanation& e) {
     w.constant = weapon_constant(w.row, base_of(s, kHandToHand), w.body_control, w.body_control_counts);
     w.base = base_of(s, w.row);
     w.tens = base_tens(w.base);
-    w.value = w.tens + w.constant;
-    if (w.body_control_counts) {
-        w.quarter = body_control_quarter(w.body_control);
-        w.value += w.quarter;
-    }
+    if (w.body_control_counts) w.quarter = body_control_quarter(w.body_control);
+    w.value = weapon_value(w.row, w.base, base_of(s, kHandToHand), w.body_control, w.body_control_counts);
     w.shown = s.wv;
     w.agrees = s.wv == "Weapon: " + to_text(w.value);
 }
@@ -99,13 +96,12 @@ void explain_speed(const Sheet& s, Explanation& e) {
     v.stats = stats_speed(v.agility, v.strength);
     v.athl = s.athl;
     v.athlete = athlete_speed(s.athl);
-    v.value = v.stats + v.athlete;
     v.speed_skill_counts = s.rules().speed_skill_counts;
     if (v.speed_skill_counts) {
         v.speed_skill = final_of(s, kSpeedSkill);
         v.speed_part = speed_skill_part(v.speed_skill);
-        v.value += v.speed_part;
     }
+    v.value = speed_value(speed_base(v.agility, v.strength, v.athl), v.speed_skill, v.speed_skill_counts);
     v.shown = s.spd;
     v.agrees = s.spd == "Speed: " + to_text(v.value);
 }
@@ -119,13 +115,13 @@ void explain_armor(const Sheet& s, Explanation& e) {
             a.spell_sum += int_part(final_of(s, i));
         }
         a.product = spell_armor_product(a.spell_sum);
-        a.value = a.product / kSpellArmorDivisor;
+        a.value = spell_armor(a.spell_sum);
     } else {
         a.armor_base = base_of(s, kArmorSkill);
         a.tens = base_tens(a.armor_base);
         a.body_control = final_of(s, kBodyControl);
         a.quarter = armor_quarter(a.body_control, a.armor_base, a.tens);
-        a.value = a.quarter + kArmorFloor + a.tens;
+        a.value = skill_armor(a.armor_base, a.body_control);
     }
     a.shown = s.arm;
     a.agrees = s.arm == "Armor: " + to_text(a.value);

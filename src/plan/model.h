@@ -65,8 +65,8 @@ public:
         return skill_value(v, part, bonus(row, v));
     }
 
-    double speed_base(const Totals& t) const { return stats_speed(t.t[kAgi], t.t[kStr]) + athlete_speed(m_.athl); }
-    double speed(double base, double f20) const { return m_.speed_skill ? base + speed_skill_part(f20) : base; }
+    double speed_base(const Totals& t) const { return quorvel::speed_base(t.t[kAgi], t.t[kStr], m_.athl); }
+    double speed(double base, double f20) const { return speed_value(base, f20, m_.speed_skill); }
 
     static double armor_of(double b13, double bc) { return skill_armor(b13, bc); }
     static double spell_armor(double sum) { return quorvel::spell_armor(sum); }
