@@ -65,7 +65,7 @@ void mods_DblClick(Sheet& s, int i) {
     if (i == kArmorSkill || i < 0 || i >= kBonusRows) return;
     const auto value = to_number(row_of(s, i).base);
     if (!value) return;  // a mistyped box keeps its gear until it is fixed
-    row_of(s, i).gear = to_text(int_part(int_part(*value) * s.rules().gear_cap_factor));
+    row_of(s, i).gear = to_text(gear_cap(s.rules().gear_cap_factor, int_part(*value)));
 }
 
 void base_GotFocus(Sheet& s, int i) {

@@ -62,11 +62,9 @@ void bless_value(Sheet& s, const Stats& st) {
         s.bless = 0;
         return;
     }
-    const double b21 = base(s, kBlessRow);
-    double v =
-        b21 + bless_stat_part(st.subtotal[kWisdom], st.subtotal[kIntuition], bonus(s, kWisdom), bonus(s, kIntuition));
-    v = skill_limited(b21, v);
-    v += bonus(s, kBlessRow);
+    const double part =
+        bless_stat_part(st.subtotal[kWisdom], st.subtotal[kIntuition], bonus(s, kWisdom), bonus(s, kIntuition));
+    const double v = skill_value(base(s, kBlessRow), part, bonus(s, kBlessRow));
     // Kept to what a caption can show, so an absurd gear(35) cannot leave an
     // infinite bless value behind for the next run.
     s.bless = shown_value(v);
@@ -83,20 +81,13 @@ void bless_bonus(Sheet& s) {
 }
 
 void final_values(Sheet& s, const Stats& st) {
-    for (int i = 0; i <= 2; ++i) mods_text(s, i) = to_text(base(s, i) + bonus(s, i));
+    for (int i = 0; i <= 2; ++i) mods_text(s, i) = to_text(pool_value(base(s, i), bonus(s, i)));
     for (int k = kWisdom; k <= kStrength; ++k) mods_text(s, k) = to_text(st.total[static_cast<std::size_t>(k)]);
     for (int i = 7; i < kBonusRows; ++i) {
         const SkillStats& t = skill_stats(i);
         const double part = stat_part(st.total[static_cast<std::size_t>(t.a)], st.total[static_cast<std::size_t>(t.b)],
                                       st.total[static_cast<std::size_t>(t.c)]);
-        mods_text(s, i) = to_text(base(s, i) + part);
-    }
-    for (int i = 7; i < kBonusRows; ++i) {
-        const double b = base(s, i);
-        const double m = final_value(s, i);
-        const double limited = skill_limited(b, m);
-        if (limited != m) mods_text(s, i) = to_text(limited);
-        mods_text(s, i) = to_text(final_value(s, i) + bonus(s, i));
+        mods_text(s, i) = to_text(skill_value(base(s, i), part, bonus(s, i), shown_value));
     }
 }
 
@@ -115,9 +106,8 @@ double weapon_value(const Sheet& s) {
 }
 
 double speed(const Sheet& s) {
-    double v = stats_speed(final_value(s, kAgility), final_value(s, kStrength)) + athlete_speed(s.athl);
-    if (s.rules().speed_skill_counts) v += speed_skill_part(final_value(s, kSpeedSkill));
-    return v;
+    return speed_value(speed_base(final_value(s, kAgility), final_value(s, kStrength), s.athl),
+                       final_value(s, kSpeedSkill), s.rules().speed_skill_counts);
 }
 
 double armor_value(const Sheet& s) {
@@ -142,14 +132,14 @@ void get_mods(Sheet& s) {
 
     Stats st;
     for (int k = kWisdom; k <= kStrength; ++k) {
-        st.subtotal[static_cast<std::size_t>(k)] = int_part(base(s, k)) + gear(s, kProfession);
+        st.subtotal[static_cast<std::size_t>(k)] = stat_subtotal(base(s, k), gear(s, kProfession));
     }
     row_pass(s);
     bless_value(s, st);
     bless_bonus(s);
     for (int k = kWisdom; k <= kStrength; ++k) {
         const auto kk = static_cast<std::size_t>(k);
-        st.total[kk] = st.subtotal[kk] + bonus(s, k);
+        st.total[kk] = stat_total(st.subtotal[kk], bonus(s, k));
     }
 
     final_values(s, st);

@@ -100,8 +100,17 @@ inline Capped stat_bonus(bool capped_apart, double gear_bonus, double quarter, d
     return b >= cap ? Capped{clamped16(cap), true} : Capped{b, false};
 }
 
+// A stat's subtotal: its whole base and the gear of row 35, which every stat
+// takes in full.
+inline double stat_subtotal(double base, double each_stat_gear) { return int_part(base) + each_stat_gear; }
+// A stat's total, its final value: the subtotal and its bonus (gear and bless).
+inline double stat_total(double subtotal, double bonus) { return subtotal + bonus; }
+
 // The stat part of a skill from the totals of its three stats.
 inline double stat_part(double a, double b, double c) { return int_part((a + b + c) / 5); }
+
+// A pool's final value (Hitpoints, Endurance, Mana): no stat part, no limit.
+inline double pool_value(double base, double bonus) { return base + bonus; }
 
 // The most a skill row, and the own Bless value, can reach from base b: base +
 // 15 below 8, three times the base from 8 on.
@@ -110,6 +119,20 @@ inline double skill_limit(double b) { return b < kFlatLimitBelow ? b + 15 : 3 * 
 inline double skill_limited(double b, double value) {
     const double most = skill_limit(b);
     return value > most ? most : value;
+}
+
+// A skill's final value, and the own Bless value: the base and the stat part,
+// held to the skill limit, then the gear bonus. The engine writes the first two
+// steps into the row's caption and reads them back: `shown` is what that makes
+// of a figure (nothing, where the figures stay whole and small).
+template <class Shown>
+double skill_value(double base, double part, double bonus, const Shown& shown) {
+    const double before = shown(base + part);
+    const double held = skill_limited(base, before);
+    return (held != before ? shown(held) : held) + bonus;
+}
+inline double skill_value(double base, double part, double bonus) {
+    return skill_value(base, part, bonus, [](double v) { return v; });
 }
 
 inline constexpr int kFirstWeapon = 7, kLastWeapon = 11;
@@ -185,5 +208,11 @@ inline double skill_armor(double b13, double bc) {
 inline double stats_speed(double agility, double strength) { return int_part((2 * agility + strength) / 5); }
 inline double athlete_speed(double athl) { return 3 * athl; }
 inline double speed_skill_part(double speed_skill) { return int_part(speed_skill / 2); }
+inline double speed_base(double agility, double strength, double athl) {
+    return stats_speed(agility, strength) + athlete_speed(athl);
+}
+inline double speed_value(double base, double speed_skill, bool counts) {
+    return counts ? base + speed_skill_part(speed_skill) : base;
+}
 
 }  // namespace quorvel

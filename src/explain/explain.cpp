@@ -39,8 +39,6 @@ LimitTerms limit_terms(double base, double before) {
     return l;
 }
 
-double limited(const LimitTerms& l) { return l.lost > 0 ? l.value : l.before; }
-
 // Step 6 of get_mods for one stat, from the gear's share and the bless quarter.
 double stat_bonus(const ClassRules& rules, double gear_share, double quarter, double base) {
     return quorvel::stat_bonus(rules.bless_capped_apart, gear_share, quarter, base, rules.gear_cap_factor).bonus;
@@ -67,7 +65,7 @@ BlessTerms bless_terms(const Sheet& s, const std::array<double, 7>& subtotal,
     b.part = bless_stat_part(subtotal[kWisdom], subtotal[kIntuition], gear_bonus[kWisdom], gear_bonus[kIntuition]);
     b.limit = limit_terms(b.base, b.base + b.part);
     b.bonus = gear_bonus[kBlessRow];
-    b.own = limited(b.limit) + b.bonus;
+    b.own = skill_value(b.base, b.part, b.bonus);
     b.agrees = s.bless == shown_value(b.own);
     return b;
 }
@@ -85,11 +83,8 @@ void explain_weapon(const Sheet& s, Explanation& e) {
     w.constant = weapon_constant(w.row, base_of(s, kHandToHand), w.body_control, w.body_control_counts);
     w.base = base_of(s, w.row);
     w.tens = base_tens(w.base);
-    w.value = w.tens + w.constant;
-    if (w.body_control_counts) {
-        w.quarter = body_control_quarter(w.body_control);
-        w.value += w.quarter;
-    }
+    if (w.body_control_counts) w.quarter = body_control_quarter(w.body_control);
+    w.value = weapon_value(w.row, w.base, base_of(s, kHandToHand), w.body_control, w.body_control_counts);
     w.shown = s.wv;
     w.agrees = s.wv == "Weapon: " + to_text(w.value);
 }
@@ -101,13 +96,12 @@ void explain_speed(const Sheet& s, Explanation& e) {
     v.stats = stats_speed(v.agility, v.strength);
     v.athl = s.athl;
     v.athlete = athlete_speed(s.athl);
-    v.value = v.stats + v.athlete;
     v.speed_skill_counts = s.rules().speed_skill_counts;
     if (v.speed_skill_counts) {
         v.speed_skill = final_of(s, kSpeedSkill);
         v.speed_part = speed_skill_part(v.speed_skill);
-        v.value += v.speed_part;
     }
+    v.value = speed_value(speed_base(v.agility, v.strength, v.athl), v.speed_skill, v.speed_skill_counts);
     v.shown = s.spd;
     v.agrees = s.spd == "Speed: " + to_text(v.value);
 }
@@ -121,13 +115,13 @@ void explain_armor(const Sheet& s, Explanation& e) {
             a.spell_sum += int_part(final_of(s, i));
         }
         a.product = spell_armor_product(a.spell_sum);
-        a.value = a.product / kSpellArmorDivisor;
+        a.value = spell_armor(a.spell_sum);
     } else {
         a.armor_base = base_of(s, kArmorSkill);
         a.tens = base_tens(a.armor_base);
         a.body_control = final_of(s, kBodyControl);
         a.quarter = armor_quarter(a.body_control, a.armor_base, a.tens);
-        a.value = a.quarter + kArmorFloor + a.tens;
+        a.value = skill_armor(a.armor_base, a.body_control);
     }
     a.shown = s.arm;
     a.agrees = s.arm == "Armor: " + to_text(a.value);
@@ -181,7 +175,7 @@ Explanation explain(const Sheet& s) {
     const double each_stat = gear_of(s, kProfession);
     std::array<double, 7> subtotal{};
     for (int k = kWisdom; k <= kStrength; ++k)
-        subtotal[static_cast<std::size_t>(k)] = int_part(base_of(s, k)) + each_stat;
+        subtotal[static_cast<std::size_t>(k)] = stat_subtotal(base_of(s, k), each_stat);
     e.bless = bless_terms(s, subtotal, gear_bonus);
 
     const double quarter = bless_quarter(s.bless);
@@ -210,7 +204,7 @@ Explanation explain(const Sheet& s) {
                 r.gear.crowded_out = true;
             }
         }
-        total[kk] = subtotal[kk] + r.bonus;
+        total[kk] = stat_total(subtotal[kk], r.bonus);
         r.value = total[kk];
         r.agrees = r.bonus == s.bonus[kk] && r.shown == to_text(r.value);
     }
@@ -220,7 +214,7 @@ Explanation explain(const Sheet& s) {
         if (r.kind == RowKind::stat) continue;
         r.bonus = r.gear.bonus;
         if (r.kind == RowKind::pool) {
-            r.value = r.base + r.bonus;
+            r.value = pool_value(r.base, r.bonus);
         } else {
             StatPartTerms p;
             const SkillStats& t = skill_stats(i);
@@ -229,7 +223,7 @@ Explanation explain(const Sheet& s) {
             p.part = stat_part(p.totals[0], p.totals[1], p.totals[2]);
             r.stat_part = p;
             r.limit = limit_terms(r.base, through_caption(r.base + p.part));
-            r.value = through_caption(limited(*r.limit)) + r.bonus;
+            r.value = skill_value(r.base, p.part, r.bonus, through_caption);
         }
         r.agrees = r.bonus == s.bonus[static_cast<std::size_t>(i)] && r.shown == to_text(r.value);
     }

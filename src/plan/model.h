@@ -35,17 +35,17 @@ public:
     double bless(const std::array<int, 7>& s, int b21) const {
         if (m_.bless == Model::Bless::maxed) return kMaxedBless;
         if (m_.bless == Model::Bless::none) return 0;
-        const double w = s[kWis] + m_.g35, i = s[kInt] + m_.g35;
-        double v = b21 + bless_stat_part(w, i, bonus(kWis, s[kWis]), bonus(kInt, s[kInt]));
-        v = skill_limited(b21, v);
-        v += bonus(kBlessRow, b21);
+        const double w = stat_subtotal(s[kWis], m_.g35), i = stat_subtotal(s[kInt], m_.g35);
+        const double v =
+            skill_value(b21, bless_stat_part(w, i, bonus(kWis, s[kWis]), bonus(kInt, s[kInt])), bonus(kBlessRow, b21));
         // Whole and small unless gear(35) is absurd: then as a caption holds it.
         return std::fabs(v) < 1e15 ? v : shown_value(v);
     }
 
     // One stat's total for a given bless quarter b.
     double stat_total(int k, int v, double b) const {
-        return v + m_.g35 + stat_bonus(m_.capped_apart, bonus(k, v), b, v, m_.f).bonus;
+        return quorvel::stat_total(stat_subtotal(v, m_.g35),
+                                   stat_bonus(m_.capped_apart, bonus(k, v), b, v, m_.f).bonus);
     }
 
     Totals totals(const std::array<int, 7>& s, int b21) const {
@@ -61,12 +61,12 @@ public:
     }
 
     double final_of(int row, double v, double part) const {
-        if (row <= 2) return v + bonus(row, v);
-        return skill_limited(v, v + part) + bonus(row, v);
+        if (row <= 2) return pool_value(v, bonus(row, v));
+        return skill_value(v, part, bonus(row, v));
     }
 
-    double speed_base(const Totals& t) const { return stats_speed(t.t[kAgi], t.t[kStr]) + athlete_speed(m_.athl); }
-    double speed(double base, double f20) const { return m_.speed_skill ? base + speed_skill_part(f20) : base; }
+    double speed_base(const Totals& t) const { return quorvel::speed_base(t.t[kAgi], t.t[kStr], m_.athl); }
+    double speed(double base, double f20) const { return speed_value(base, f20, m_.speed_skill); }
 
     static double armor_of(double b13, double bc) { return skill_armor(b13, bc); }
     static double spell_armor(double sum) { return quorvel::spell_armor(sum); }

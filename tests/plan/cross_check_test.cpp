@@ -26,6 +26,7 @@ namespace quorvel::plan {
 namespace {
 
 using oracle::brute_force;
+using oracle::describe;
 using oracle::earlier;
 using oracle::meets;
 using oracle::Oracle;
@@ -39,13 +40,6 @@ long space_size(const Bounds& b) {
     long n = 1;
     for (int i = 0; i < kRows; ++i) n *= b.hi[at(i)] - b.lo[at(i)] + 1;
     return n;
-}
-
-std::string describe(const Bases& b, const Bounds& bounds) {
-    std::ostringstream out;
-    for (int i = 0; i < kRows; ++i)
-        if (bounds.lo[at(i)] != bounds.hi[at(i)]) out << i << ":" << b[at(i)] << " ";
-    return out.str();
 }
 
 std::string describe(const std::vector<Target>& reach) {

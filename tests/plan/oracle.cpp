@@ -1,6 +1,7 @@
 #include "oracle.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "recalc/recalc.h"
@@ -32,6 +33,10 @@ void each_build(const Bounds& b, F&& f) {
     }
 }
 
+bool cheaper(double xp, const Bases& b, double than_xp, const Bases& than) {
+    return xp < than_xp || (xp == than_xp && earlier(b, than));
+}
+
 }  // namespace
 
 Shown show(const Sheet& source, const Bases& bases) {
@@ -61,8 +66,37 @@ bool meets(const Shown& s, const std::vector<Target>& reach) {
     return std::all_of(reach.begin(), reach.end(), [&](const Target& t) { return value_of(s, t.goal) >= t.value; });
 }
 
+std::string describe(const Bases& bases, const Bounds& bounds) {
+    std::string out;
+    for (int i = 0; i < kRows; ++i)
+        if (bounds.lo[at(i)] != bounds.hi[at(i)]) out += std::to_string(i) + ":" + std::to_string(bases[at(i)]) + " ";
+    return out;
+}
+
 bool earlier(const Bases& a, const Bases& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+std::vector<Step> sweep(const Sheet& source, const Bounds& bounds, const Goal& goal) {
+    std::map<double, Step> best;  // by value: the cheapest build that shows exactly it
+    each_build(bounds, [&](const Bases& b) {
+        const Shown s = show(source, b);
+        const double v = value_of(s, goal);
+        const auto [it, fresh] = best.try_emplace(v, Step{v, b, s.xp});
+        if (!fresh && cheaper(s.xp, b, it->second.xp, it->second.bases)) it->second = {v, b, s.xp};
+    });
+    // From the top down, a value is met by every build that shows it or more.
+    std::vector<Step> out;
+    for (auto it = best.rbegin(); it != best.rend(); ++it) {
+        Step st = it->second;
+        if (!out.empty() && cheaper(out.back().xp, out.back().bases, st.xp, st.bases)) {
+            st.bases = out.back().bases;
+            st.xp = out.back().xp;
+        }
+        out.push_back(st);
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
 }
 
 Oracle brute_force(const Sheet& source, const Bounds& bounds, const std::vector<Target>& reach,
@@ -76,10 +110,9 @@ Oracle brute_force(const Sheet& source, const Bounds& bounds, const std::vector<
         if (maximize) {
             if (budget >= 0 && s.xp > budget) return;
             const double v = value_of(s, *maximize);
-            const bool better =
-                !o.found || v > o.value || (v == o.value && (s.xp < o.xp || (s.xp == o.xp && earlier(b, o.bases))));
+            const bool better = !o.found || v > o.value || (v == o.value && cheaper(s.xp, b, o.xp, o.bases));
             if (better) o = {true, b, s.xp, v, o.most};
-        } else if (!o.found || s.xp < o.xp || (s.xp == o.xp && earlier(b, o.bases))) {
+        } else if (!o.found || cheaper(s.xp, b, o.xp, o.bases)) {
             o = {true, b, s.xp, 0, o.most};
         }
     });

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "plan/plan.h"
@@ -21,6 +22,8 @@ struct Shown {
 Shown show(const Sheet& source, const Bases& bases);
 double value_of(const Shown& s, const Goal& g);
 bool meets(const Shown& s, const std::vector<Target>& reach);
+// The bases of the rows the bounds leave free, as "row:base " each.
+std::string describe(const Bases& bases, const Bounds& bounds);
 // Row order 0..35, the smallest first base that differs comes first.
 bool earlier(const Bases& a, const Bases& b);
 
@@ -35,5 +38,15 @@ struct Oracle {
 // most value within the budget (-1 for none), the cheaper of equal ones.
 Oracle brute_force(const Sheet& source, const Bounds& bounds, const std::vector<Target>& reach,
                    std::optional<Goal> maximize = std::nullopt, double budget = -1);
+
+// Every value a goal shows over the space, ascending, each with the cheapest
+// build that shows at least it (the earlier of equal ones): one pass for a
+// whole sweep of targets.
+struct Step {
+    double value = 0;
+    Bases bases{};
+    double xp = 0;
+};
+std::vector<Step> sweep(const Sheet& source, const Bounds& bounds, const Goal& goal);
 
 }  // namespace quorvel::plan::oracle
