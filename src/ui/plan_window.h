@@ -3,6 +3,7 @@
 // maximize, a search on a worker thread over a copy of the sheet, and the
 // answer as the command line gives it, to apply to the sheet or save.
 
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -24,6 +25,7 @@ class QThread;
 
 namespace quorvel::ui {
 
+class RouteView;
 class SheetWindow;
 
 class PlanWindow : public QWidget {
@@ -50,6 +52,8 @@ public:
     // Saves the planned build as the sheet's Save does, without asking again;
     // false (and the reason shown) when it fails.
     bool save_to(const QString& file);
+    // The route from the sheet's build to the planned one, in its window.
+    RouteView* open_route();
 
 signals:
     void finished();
@@ -87,6 +91,8 @@ private:
     QPlainTextEdit* answer_text_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* save_as_ = nullptr;
+    QPushButton* route_ = nullptr;
+    QPointer<RouteView> route_view_;
 
     QThread* worker_ = nullptr;
     std::atomic<bool> cancelled_{false};
