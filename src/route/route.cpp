@@ -42,6 +42,7 @@ struct Raise {
     int row;
     int to;
     double xp_after;
+    std::string level_after;
     std::vector<double> kept;
 };
 
@@ -58,7 +59,7 @@ public:
         bases_[at(row)] += 1;
         sheet_.rows[at(row)].base = to_text(bases_[at(row)]);
         calculate_Click(sheet_);
-        raises_.push_back({row, bases_[at(row)], sheet_.xp, kept_of(sheet_, keep_)});
+        raises_.push_back({row, bases_[at(row)], sheet_.xp, sheet_.level, kept_of(sheet_, keep_)});
     }
 
     // The raises up to `target`, the row whose next run gains the most of the
@@ -125,6 +126,200 @@ bool at_least(const Bases& a, const Bases& b) {
     return true;
 }
 
+// Lexicographic sums of kept values, compared first goal first.
+using Score = std::vector<double>;
+
+void add_to(Score& score, const std::vector<double>& kept, double times) {
+    if (score.size() < kept.size()) score.resize(kept.size(), 0);
+    for (std::size_t g = 0; g < kept.size(); ++g) score[g] += times * kept[g];
+}
+
+// Up to this many builds between FROM and GOAL, every one is weighed.
+constexpr double kExactSpace = 20000;
+
+double space_size(const Bases& lo, const Bases& hi) {
+    double n = 1;
+    for (int i = 0; i < kRows; ++i) n *= hi[at(i)] - lo[at(i)] + 1;
+    return n;
+}
+
+// The builds where the route stands at each milestone, the best order of all:
+// the most of the kept values summed over the milestones, over every path of
+// single raises, found by a pass over every build in order of its bases.
+std::vector<Bases> exact_stops(const Sheet& start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep,
+                               const std::vector<Point>& points) {
+    std::vector<int> rows;
+    for (int i = 0; i < kRows; ++i)
+        if (hi[at(i)] > lo[at(i)]) rows.push_back(i);
+    const auto n = static_cast<std::size_t>(space_size(lo, hi));
+    std::vector<std::size_t> stride(rows.size());
+    std::size_t s = 1;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        stride[k] = s;
+        s *= static_cast<std::size_t>(hi[at(rows[k])] - lo[at(rows[k])] + 1);
+    }
+    const auto bases_at = [&](std::size_t index) {
+        Bases b = lo;
+        for (std::size_t k = rows.size(); k-- > 0;) {
+            b[at(rows[k])] += static_cast<int>(index / stride[k]);
+            index %= stride[k];
+        }
+        return b;
+    };
+    std::vector<double> xp(n);
+    std::vector<std::vector<double>> kept(n);
+    Sheet sheet = start;
+    for (std::size_t index = 0; index < n; ++index) {
+        const Bases b = bases_at(index);
+        for (int row : rows) sheet.rows[at(row)].base = to_text(b[at(row)]);
+        calculate_Click(sheet);
+        xp[index] = sheet.xp;
+        kept[index] = kept_of(sheet, keep);
+    }
+    // The milestones settled while the route stands at a build: those the next
+    // raise's experience passes.
+    const auto passed = [&](double here, double next) {
+        double count = 0;
+        for (const Point& p : points) count += here <= p.xp && p.xp < next;
+        return count;
+    };
+    std::vector<Score> best(n);
+    std::vector<std::size_t> came(n, n);
+    best[0] = Score(keep.size(), 0);
+    for (std::size_t index = 1; index < n; ++index) {
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const Bases b = bases_at(index);
+            if (b[at(rows[k])] == lo[at(rows[k])]) continue;
+            const std::size_t p = index - stride[k];
+            Score score = best[p];
+            add_to(score, kept[p], passed(xp[p], xp[index]));
+            if (came[index] == n || score > best[index]) {
+                best[index] = std::move(score);
+                came[index] = p;
+            }
+        }
+    }
+    std::vector<std::size_t> path{n - 1};
+    while (path.back() != 0) path.push_back(came[path.back()]);
+    std::reverse(path.begin(), path.end());
+    std::vector<Bases> stops;
+    for (std::size_t index : path) stops.push_back(bases_at(index));
+    return stops;
+}
+
+// The planner's answers that the chain is made of, all within one time limit.
+class Planner {
+public:
+    Planner(const Sheet& start, const std::vector<Goal>& keep, const Options& options)
+        : start_(start), keep_(keep), options_(options), started_(std::chrono::steady_clock::now()) {}
+
+    bool cancelled() const { return options_.cancelled && options_.cancelled->load(); }
+
+    // The best build within `xp` in the bounds: the most of the first goal,
+    // then of each later one with those before held.
+    plan::Answer best(const plan::Bounds& bounds, double xp) {
+        plan::Question q;
+        q.budget = xp;
+        q.cancelled = options_.cancelled;
+        plan::Answer first;
+        for (std::size_t g = 0; g < keep_.size(); ++g) {
+            q.maximize = keep_[g];
+            q.time_limit = std::max(0.0, options_.time_limit - seconds());
+            plan::Answer a = plan::solve(start_, bounds, q);
+            if (!a.sheet) break;
+            if (g == 0)
+                first = a;
+            else
+                first.bases = a.bases, first.sheet = a.sheet;
+            q.reach.push_back({keep_[g], a.value});
+        }
+        return first;
+    }
+
+    // The milestone builds, one chain of raises: out of the envelope's builds,
+    // the builds within each milestone below the envelope's next ones, and the
+    // best build above the chain's last, the chain whose kept values summed
+    // over the milestones are the most.
+    std::vector<Bases> chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points) {
+        struct Node {
+            Bases bases;
+            std::vector<double> kept;
+            Score score;
+            int came = -1;
+        };
+        std::vector<std::vector<Node>> nodes(points.size());
+        const auto add = [&](std::size_t i, const plan::Answer& a) {
+            if (!a.sheet) return;
+            for (const Node& n : nodes[i])
+                if (n.bases == a.bases) return;
+            nodes[i].push_back({a.bases, kept_of(*a.sheet, keep_), {}, -1});
+        };
+        const std::vector<Node> origin{{lo, {}, Score(keep_.size(), 0), -1}};
+        for (std::size_t i = 0; i < points.size() && !cancelled(); ++i) {
+            const std::vector<Node>& before = i == 0 ? origin : nodes[i - 1];
+            int lead = -1;
+            for (std::size_t k = 0; k < before.size(); ++k)
+                if (before[k].came >= 0 || i == 0)
+                    if (lead < 0 || before[k].score > before[at(lead)].score) lead = static_cast<int>(k);
+            add(i, envelopes[i]);
+            const Bases& from = before[at(lead)].bases;
+            for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j) {
+                if (!envelopes[j].sheet) continue;
+                add(i, best(plan::Bounds{lo, envelopes[j].bases}, points[i].xp));
+                Bases top = envelopes[j].bases;
+                for (int r = 0; r < kRows; ++r) top[at(r)] = std::max(top[at(r)], from[at(r)]);
+                add(i, best(plan::Bounds{from, top}, points[i].xp));
+            }
+            add(i, best(plan::Bounds{from, hi}, points[i].xp));
+            for (Node& n : nodes[i]) {
+                for (std::size_t k = 0; k < before.size(); ++k) {
+                    if ((before[k].came < 0 && i > 0) || !at_least(n.bases, before[k].bases)) continue;
+                    Score score = before[k].score;
+                    add_to(score, n.kept, 1);
+                    if (n.came < 0 || score > n.score) {
+                        n.score = std::move(score);
+                        n.came = static_cast<int>(k);
+                    }
+                }
+            }
+            done();
+        }
+        std::vector<Bases> stops;
+        if (points.empty() || cancelled()) return stops;
+        int k = -1;
+        const std::vector<Node>& last = nodes.back();
+        for (std::size_t j = 0; j < last.size(); ++j)
+            if (last[j].came >= 0 && (k < 0 || last[j].score > last[at(k)].score)) k = static_cast<int>(j);
+        for (std::size_t i = points.size(); i-- > 0 && k >= 0;) {
+            stops.push_back(nodes[i][at(k)].bases);
+            k = i > 0 ? nodes[i][at(k)].came : -1;
+        }
+        std::reverse(stops.begin(), stops.end());
+        return stops;
+    }
+
+    std::vector<plan::Answer> envelopes;
+    int parts = 0;  // of the work, for the progress
+
+    void done() {
+        if (options_.progress) options_.progress(++done_, parts);
+    }
+
+private:
+    // How many of the next envelope builds each milestone looks down from.
+    static constexpr std::size_t kLookahead = 3;
+
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    }
+
+    const Sheet& start_;
+    const std::vector<Goal>& keep_;
+    const Options& options_;
+    const std::chrono::steady_clock::time_point started_;
+    int done_ = 0;
+};
+
 }  // namespace
 
 plan::Bases bases_of(const Sheet& s) {
@@ -172,52 +367,46 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     calculate_Click(end);
     const std::vector<Point> points = milestone_points(start.xp, end.xp, std::max(1, options.every));
 
-    const auto started = std::chrono::steady_clock::now();
-    const auto left = [&] {
-        return options.time_limit - std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    };
-    plan::Bounds whole{lo, hi};
-    Walker walk(start, r.keep);
+    Planner planner(start, r.keep, options);
+    const bool exact = space_size(lo, hi) <= kExactSpace;
+    planner.parts = static_cast<int>(points.size()) * (exact ? 1 : 2) + (exact ? 1 : 0);
     std::vector<Milestone> ms;
-    int done = 0;
     for (const Point& p : points) {
-        if (options.cancelled && options.cancelled->load()) {
-            r.complete = false;
-            break;
-        }
-        plan::Question q;
-        q.maximize = r.keep.front();
-        q.budget = p.xp;
-        q.time_limit = std::max(0.0, left());
-        q.cancelled = options.cancelled;
-        const plan::Answer env = plan::solve(start, whole, q);
+        if (planner.cancelled()) break;
+        const plan::Answer env = planner.best(plan::Bounds{lo, hi}, p.xp);
         Milestone m;
         m.level = p.level;
         m.xp = p.xp;
-        const bool found = env.outcome == plan::Outcome::optimal || env.outcome == plan::Outcome::not_proven;
+        const bool found = env.sheet.has_value();
         m.proven = env.outcome == plan::Outcome::optimal;
         m.envelope = found ? env.value : 0;
         m.bound = found ? env.value_bound : 0;
         ms.push_back(m);
-        Bases next = walk.bases();
-        if (found && at_least(env.bases, walk.bases())) {
-            next = env.bases;
-        } else {
-            q.time_limit = std::max(0.0, left());
-            const plan::Answer a = plan::solve(start, plan::Bounds{walk.bases(), hi}, q);
-            if (a.outcome == plan::Outcome::optimal || a.outcome == plan::Outcome::not_proven) next = a.bases;
-        }
-        walk.order_to(next);
-        if (options.progress) options.progress(++done, static_cast<int>(points.size()));
+        planner.envelopes.push_back(env);
+        planner.done();
     }
+
+    std::vector<Bases> stops;
+    r.method = exact ? Method::exact : Method::chain;
+    if (exact && !planner.cancelled()) {
+        stops = exact_stops(start, lo, hi, r.keep, points);
+        planner.done();
+    } else if (!planner.cancelled()) {
+        stops = planner.chain(lo, hi, points);
+    }
+    Walker walk(start, r.keep);
+    for (const Bases& b : stops) {
+        if (planner.cancelled()) break;
+        walk.order_to(b);
+    }
+    if (planner.cancelled()) r.complete = false;
     if (r.complete) walk.order_to(hi);
 
     // Steps: runs of one row, split where a milestone falls.
     std::vector<Raise>& raises = walk.raises();
     double before = start.xp;
     std::size_t next_m = 0;
-    for (std::size_t j = 0; j < raises.size(); ++j) {
-        const Raise& x = raises[j];
+    for (const Raise& x : raises) {
         bool split = r.steps.empty() || r.steps.back().row != x.row;
         while (next_m < ms.size() && ms[next_m].xp < x.xp_after) {
             if (ms[next_m].xp >= before) split = true;
@@ -227,13 +416,13 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
         Step& s = r.steps.back();
         s.to = x.to;
         s.xp_after = x.xp_after;
+        s.level_after = x.level_after;
         s.kept = x.kept;
         before = x.xp_after;
     }
     double prev = start.xp;
     for (Step& s : r.steps) {
         s.xp = s.xp_after - prev;
-        s.level_after = level_caption(s.xp_after);
         prev = s.xp_after;
     }
     for (Milestone& m : ms) {

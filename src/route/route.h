@@ -26,7 +26,7 @@ struct Options {
     double time_limit = 30;
     // Set from another thread, it ends the route: the answer is then incomplete.
     const std::atomic<bool>* cancelled = nullptr;
-    // Called after each milestone is settled, with how many there are.
+    // Called as the work goes on: parts done of the whole.
     std::function<void(int done, int total)> progress;
 };
 
