@@ -66,9 +66,9 @@ RouteView::RouteView(SheetWindow* sheet, QWidget* parent) : QWidget(parent, Qt::
 
     steps_ = new QTableWidget(0, 0, this);
     steps_->setObjectName(QStringLiteral("steps"));
-    steps_->verticalHeader()->hide();
     steps_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    steps_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    steps_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    steps_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -96,14 +96,13 @@ RouteView::RouteView(SheetWindow* sheet, QWidget* parent) : QWidget(parent, Qt::
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(steps_);
     split->addWidget(chart_);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 1);
+    split->setSizes({300, 400});
     layout->addWidget(split, 1);
     auto* use = new QHBoxLayout;
     use->addWidget(next_label_, 1);
     use->addWidget(apply_next_);
     layout->addLayout(use);
-    resize(720, 760);
+    resize(720, 800);
 
     connect(again_, &QPushButton::clicked, this, &RouteView::restart);
     connect(cancel_, &QPushButton::clicked, this, &RouteView::cancel);
@@ -153,7 +152,7 @@ void RouteView::restart() {
     from_ = from;
     const std::string problem = route::pair_problem(from, *goal_);
     if (!problem.empty()) {
-        status_->setText(qs(problem));
+        status_->setText(QStringLiteral("No route from the sheet (FROM) to the planned build (GOAL): ") + qs(problem));
         set_busy(false);
         show_next();
         return;
@@ -205,23 +204,29 @@ void RouteView::done(unsigned run, const std::optional<route::Route>& r, const Q
         show_chart();
         QString status = route_->complete ? QString() : QStringLiteral("Cancelled: the route stops short. ");
         if (route_->steps.empty() && route_->complete) {
-            status = QStringLiteral("Nothing to raise: the sheet holds the planned build.");
+            status = QStringLiteral("Nothing to raise: the sheet has the bases of the planned build.");
         } else {
-            int below = 0;
+            const int total = static_cast<int>(route_->milestones.size());
+            int at = 0;
             int unproven = 0;
             double widest = 0;
             for (const route::Milestone& m : route_->milestones) {
-                if (m.gap > 0) ++below;
-                if (!m.proven) ++unproven;
+                at += m.gap == 0;
+                unproven += !m.proven;
                 widest = std::max(widest, m.gap);
             }
-            status +=
-                QStringLiteral("%1 steps, %2 milestones; ").arg(route_->steps.size()).arg(route_->milestones.size());
-            status += below == 0 ? QStringLiteral("never below the envelope.")
-                                 : QStringLiteral("below the envelope at %1 (gap at most %2).")
-                                       .arg(below)
-                                       .arg(qs(to_text(round4(widest))));
-            if (unproven > 0) status += QStringLiteral(" The envelope is not proven at %1.").arg(unproven);
+            status += QStringLiteral("%1 steps. ").arg(route_->steps.size());
+            if (total == 0)
+                status += QStringLiteral("No whole level lies between the two: no milestone.");
+            else if (at == total)
+                status += QStringLiteral("At the envelope at every milestone.");
+            else
+                status += QStringLiteral("At the envelope at %1 of %2 milestones; the largest gap is %3.")
+                              .arg(at)
+                              .arg(total)
+                              .arg(qs(to_text(widest)));
+            if (unproven > 0)
+                status += QStringLiteral(" The envelope is not proven at %1 (the time limit ran out).").arg(unproven);
         }
         status_->setText(status);
     }
@@ -248,7 +253,7 @@ void RouteView::show_steps() {
         steps_->setItem(r, 0, cell(row_name(*from_, s.row), false));
         steps_->setItem(r, 1, cell(QString::number(s.from), true));
         steps_->setItem(r, 2, cell(QString::number(s.to), true));
-        steps_->setItem(r, 3, cell(qs(group_thousands(s.xp)), true));
+        steps_->setItem(r, 3, cell(QStringLiteral("+") + qs(group_thousands(s.xp)), true));
         steps_->setItem(r, 4, cell(qs(group_thousands(s.xp_after)), true));
         steps_->setItem(r, 5, cell(qs(s.level_after), true));
         for (std::size_t g = 0; g < s.kept.size(); ++g)
@@ -280,6 +285,7 @@ void RouteView::show_chart() {
     gaps->setName(QStringLiteral("Below the envelope"));
     gaps->setMarkerSize(9);
     gaps->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    gaps->setColor(QColor(200, 40, 40));
     double top = std::max(start, last);
     double right = route_->xp_from;
     for (const route::Milestone& m : route_->milestones) {
@@ -289,15 +295,19 @@ void RouteView::show_chart() {
         right = std::max(right, m.xp);
     }
     if (!route_->steps.empty()) right = std::max(right, route_->steps.back().xp_after);
-    for (QAbstractSeries* series : {static_cast<QAbstractSeries*>(envelope), static_cast<QAbstractSeries*>(walked),
-                                    static_cast<QAbstractSeries*>(marks), static_cast<QAbstractSeries*>(gaps)})
-        chart->addSeries(series);
+    chart->addSeries(envelope);
+    chart->addSeries(walked);
+    chart->addSeries(marks);
+    if (gaps->count() > 0)
+        chart->addSeries(gaps);
+    else
+        delete gaps;
 
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("Experience"));
     x->setLabelFormat(QStringLiteral("%.0f"));
     x->setRange(route_->xp_from, right > route_->xp_from ? right : route_->xp_from + 1);
-    x->setTickCount(5);
+    x->applyNiceNumbers();
     auto* y = new QValueAxis;
     QString kept = route_->keep.empty() ? QString() : qs(plan::goal_name(route_->keep[0]));
     if (!kept.isEmpty()) kept[0] = kept[0].toUpper();
