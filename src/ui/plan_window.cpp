@@ -153,6 +153,7 @@ PlanWindow::~PlanWindow() { stop(); }
 
 void PlanWindow::closeEvent(QCloseEvent* event) {
     stop();
+    if (route_view_) route_view_->close();
     QWidget::closeEvent(event);
 }
 

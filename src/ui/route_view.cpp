@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QThread>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -298,10 +300,13 @@ void RouteView::show_chart() {
     chart->addSeries(envelope);
     chart->addSeries(walked);
     chart->addSeries(marks);
-    if (gaps->count() > 0)
+    connect(marks, &QScatterSeries::hovered, this, &RouteView::show_milestone);
+    if (gaps->count() > 0) {
         chart->addSeries(gaps);
-    else
+        connect(gaps, &QScatterSeries::hovered, this, &RouteView::show_milestone);
+    } else {
         delete gaps;
+    }
 
     auto* x = new QValueAxis;
     x->setTitleText(QStringLiteral("Experience"));
@@ -320,6 +325,24 @@ void RouteView::show_chart() {
     for (QAbstractSeries* series : chart->series()) {
         series->attachAxis(x);
         series->attachAxis(y);
+    }
+}
+
+// What a milestone's mark stands for, where the pointer rests on it.
+void RouteView::show_milestone(const QPointF& point, bool over) {
+    if (!over || !route_) {
+        QToolTip::hideText();
+        return;
+    }
+    for (const route::Milestone& m : route_->milestones) {
+        if (m.xp != point.x()) continue;
+        QString text =
+            QStringLiteral("Level %1, %2 experience: %3, the envelope %4")
+                .arg(qs(to_text(m.level)), qs(group_thousands(m.xp)), qs(to_text(m.kept)), qs(to_text(m.envelope)));
+        if (!m.proven) text += QStringLiteral(" (not proven: at most %1)").arg(qs(to_text(m.bound)));
+        if (m.gap > 0) text += QStringLiteral(", gap %1").arg(qs(to_text(m.gap)));
+        QToolTip::showText(QCursor::pos(), text, chart_);
+        return;
     }
 }
 

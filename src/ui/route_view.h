@@ -57,6 +57,7 @@ private:
     void show_progress(unsigned run, int done, int total);
     void show_steps();
     void show_chart();
+    void show_milestone(const QPointF& point, bool over);
     void show_next();
     void stop();
     void set_busy(bool busy);
