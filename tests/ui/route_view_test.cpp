@@ -321,6 +321,17 @@ void RouteViewTest::closing_the_window_stops_the_route() {
     v->show();
     v->close();
     QVERIFY(!v->running());
+
+    // The plan window takes its route view with it when it closes.
+    PlanWindow* p = plan({"Sword", "120", "Weapon", "100", "Armor", "60", "Speed", "80"});
+    QVERIFY(p);
+    QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("route")), Qt::LeftButton);
+    auto* from_plan = p->findChild<RouteView*>();
+    QVERIFY(from_plan && from_plan->running() && from_plan->isVisible());
+    p->close();
+    QVERIFY(!from_plan->running());
+    QVERIFY(!from_plan->isVisible());
+
     v->start(long_goal());
     QVERIFY(v->running());
     window_.reset();  // the view and its route go with the sheet, at once
