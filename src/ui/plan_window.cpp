@@ -90,9 +90,9 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     answer_text_->setReadOnly(true);
     answer_text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     answer_text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    route_ = button(this, QStringLiteral("R&oute..."), "route");
     apply_ = button(this, QStringLiteral("&Apply to sheet"), "apply");
     save_as_ = button(this, QStringLiteral("&Save As..."), "save_as");
-    route_ = button(this, QStringLiteral("R&oute..."), "route");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(reach_);
@@ -124,9 +124,9 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     layout->addWidget(answer_text_, 1);
     auto* use = new QHBoxLayout;
     use->addStretch();
+    use->addWidget(route_);
     use->addWidget(apply_);
     use->addWidget(save_as_);
-    use->addWidget(route_);
     layout->addLayout(use);
     resize(620, 700);
 
@@ -152,8 +152,8 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
 PlanWindow::~PlanWindow() { stop(); }
 
 void PlanWindow::closeEvent(QCloseEvent* event) {
-    stop();
     if (route_view_) route_view_->close();
+    stop();
     QWidget::closeEvent(event);
 }
 

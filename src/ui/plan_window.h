@@ -25,8 +25,8 @@ class QThread;
 
 namespace quorvel::ui {
 
-class RouteView;
 class SheetWindow;
+class RouteView;
 
 class PlanWindow : public QWidget {
     Q_OBJECT
@@ -91,14 +91,14 @@ private:
     QPlainTextEdit* answer_text_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* save_as_ = nullptr;
-    QPushButton* route_ = nullptr;
-    QPointer<RouteView> route_view_;
 
     QThread* worker_ = nullptr;
     std::atomic<bool> cancelled_{false};
     cli::PlanOptions asked_;
     std::optional<Sheet> source_;
     std::optional<plan::Answer> answer_;
+    QPushButton* route_ = nullptr;
+    QPointer<RouteView> route_view_;
 };
 
 }  // namespace quorvel::ui
