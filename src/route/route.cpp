@@ -347,7 +347,8 @@ std::string pair_problem(const Sheet& from, const Sheet& goal) {
     std::vector<int> below;
     for (int i = 0; i < kRows; ++i)
         if (b[at(i)] < a[at(i)]) below.push_back(i);
-    if (!below.empty()) out.push_back("GOAL's base of " + listed(below) + " is below FROM's");
+    if (below.size() == 1) out.push_back("GOAL's base of " + listed(below) + " is below FROM's");
+    if (below.size() > 1) out.push_back("GOAL's bases of " + listed(below) + " are below FROM's");
     std::string text;
     for (std::size_t i = 0; i < out.size(); ++i) text += (i > 0 ? "; " : "") + out[i];
     return text;
@@ -368,7 +369,7 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     const std::vector<Point> points = milestone_points(start.xp, end.xp, std::max(1, options.every));
 
     Planner planner(start, r.keep, options);
-    const bool exact = space_size(lo, hi) <= kExactSpace;
+    const bool exact = options.method ? *options.method == Method::exact : space_size(lo, hi) <= kExactSpace;
     planner.parts = static_cast<int>(points.size()) * (exact ? 1 : 2) + (exact ? 1 : 0);
     std::vector<Milestone> ms;
     for (const Point& p : points) {
