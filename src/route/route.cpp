@@ -144,8 +144,9 @@ double space_size(const Bases& lo, const Bases& hi) {
 }
 
 // The builds where the route stands at each milestone, the best order of all:
-// the most of the kept values summed over the milestones, over every path of
-// single raises, found by a pass over every build in order of its bases.
+// the most of the kept values summed over the milestones (then the most of the
+// first one for the experience spent at each build), over every path of single
+// raises, found by a pass over every build in order of its bases.
 std::vector<Bases> exact_stops(const Sheet& start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep,
                                const std::vector<Point>& points) {
     std::vector<int> rows;
@@ -185,7 +186,7 @@ std::vector<Bases> exact_stops(const Sheet& start, const Bases& lo, const Bases&
     };
     std::vector<Score> best(n);
     std::vector<std::size_t> came(n, n);
-    best[0] = Score(keep.size(), 0);
+    best[0] = Score(keep.size() + 1, 0);
     for (std::size_t index = 1; index < n; ++index) {
         for (std::size_t k = 0; k < rows.size(); ++k) {
             const Bases b = bases_at(index);
@@ -193,6 +194,8 @@ std::vector<Bases> exact_stops(const Sheet& start, const Bases& lo, const Bases&
             const std::size_t p = index - stride[k];
             Score score = best[p];
             add_to(score, kept[p], passed(xp[p], xp[index]));
+            // Between milestones: the most value for the experience spent at it.
+            score.back() += kept[p].front() * (xp[index] - xp[p]);
             if (came[index] == n || score > best[index]) {
                 best[index] = std::move(score);
                 came[index] = p;
