@@ -18,7 +18,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using plan::Goal;
 
-
 struct Usage {
     std::string message;
 };

@@ -144,8 +144,9 @@ double space_size(const Bases& lo, const Bases& hi) {
 }
 
 // The builds where the route stands at each milestone, the best order of all:
-// the most of the kept values summed over the milestones, over every path of
-// single raises, found by a pass over every build in order of its bases.
+// the most of the kept values summed over the milestones (then the most of the
+// first one for the experience spent at each build), over every path of single
+// raises, found by a pass over every build in order of its bases.
 std::vector<Bases> exact_stops(const Sheet& start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep,
                                const std::vector<Point>& points) {
     std::vector<int> rows;
@@ -185,7 +186,7 @@ std::vector<Bases> exact_stops(const Sheet& start, const Bases& lo, const Bases&
     };
     std::vector<Score> best(n);
     std::vector<std::size_t> came(n, n);
-    best[0] = Score(keep.size(), 0);
+    best[0] = Score(keep.size() + 1, 0);
     for (std::size_t index = 1; index < n; ++index) {
         for (std::size_t k = 0; k < rows.size(); ++k) {
             const Bases b = bases_at(index);
@@ -193,6 +194,8 @@ std::vector<Bases> exact_stops(const Sheet& start, const Bases& lo, const Bases&
             const std::size_t p = index - stride[k];
             Score score = best[p];
             add_to(score, kept[p], passed(xp[p], xp[index]));
+            // Between milestones: the most value for the experience spent at it.
+            score.back() += kept[p].front() * (xp[index] - xp[p]);
             if (came[index] == n || score > best[index]) {
                 best[index] = std::move(score);
                 came[index] = p;
@@ -347,7 +350,8 @@ std::string pair_problem(const Sheet& from, const Sheet& goal) {
     std::vector<int> below;
     for (int i = 0; i < kRows; ++i)
         if (b[at(i)] < a[at(i)]) below.push_back(i);
-    if (!below.empty()) out.push_back("GOAL's base of " + listed(below) + " is below FROM's");
+    if (below.size() == 1) out.push_back("GOAL's base of " + listed(below) + " is below FROM's");
+    if (below.size() > 1) out.push_back("GOAL's bases of " + listed(below) + " are below FROM's");
     std::string text;
     for (std::size_t i = 0; i < out.size(); ++i) text += (i > 0 ? "; " : "") + out[i];
     return text;
@@ -368,7 +372,7 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     const std::vector<Point> points = milestone_points(start.xp, end.xp, std::max(1, options.every));
 
     Planner planner(start, r.keep, options);
-    const bool exact = space_size(lo, hi) <= kExactSpace;
+    const bool exact = options.method ? *options.method == Method::exact : space_size(lo, hi) <= kExactSpace;
     planner.parts = static_cast<int>(points.size()) * (exact ? 1 : 2) + (exact ? 1 : 0);
     std::vector<Milestone> ms;
     for (const Point& p : points) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@
 #include "sheet/sheet.h"
 
 namespace quorvel::route {
+
+enum class Method {
+    exact,  // every build between FROM and GOAL weighed: the best order for the milestones
+    chain,  // a chain of milestone plans, the raises between ordered by value per experience
+};
 
 struct Options {
     // What the route keeps high: the first goal first, later ones break ties.
@@ -28,6 +34,9 @@ struct Options {
     const std::atomic<bool>* cancelled = nullptr;
     // Called as the work goes on: parts done of the whole.
     std::function<void(int done, int total)> progress;
+    // Nothing: exact where every build can be weighed (up to some 20,000), else
+    // chain. Forced exact on a large space is slow and takes memory by the build.
+    std::optional<Method> method;
 };
 
 // Consecutive raises of one row.
@@ -51,11 +60,6 @@ struct Milestone {
     double bound = 0;     // no build within xp reaches more: the envelope itself when proven
     double gap = 0;       // envelope - kept when the route is below, else 0
     int step = -1;        // the route's last step within xp; -1 for FROM itself
-};
-
-enum class Method {
-    exact,  // every build between FROM and GOAL weighed: the best order for the milestones
-    chain,  // a chain of milestone plans, the raises between ordered by value per experience
 };
 
 struct Route {
