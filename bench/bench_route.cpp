@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "plan/plan.h"
 #include "recalc/recalc.h"
 #include "route/route.h"
@@ -29,13 +31,19 @@ void run(benchmark::State& state, ClassId id, std::vector<Target> targets) {
         r = route::route(fresh, *goal.sheet);
         benchmark::DoNotOptimize(r.steps.data());
     }
-    for (const route::Milestone& m : r.milestones)
+    double at_envelope = 0, widest = 0;
+    for (const route::Milestone& m : r.milestones) {
         if (!m.proven) {
             state.SkipWithError("an envelope point is not proven");
             return;
         }
+        at_envelope += m.gap == 0;
+        widest = std::max(widest, m.gap);
+    }
     state.counters["steps"] = static_cast<double>(r.steps.size());
     state.counters["milestones"] = static_cast<double>(r.milestones.size());
+    state.counters["at_envelope"] = at_envelope;
+    state.counters["largest_gap"] = widest;
 }
 
 void BM_RouteWarrior(benchmark::State& state) {
