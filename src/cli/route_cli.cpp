@@ -173,7 +173,9 @@ void print_text(const Sheet& from, const route::Route& r, int every, std::ostrea
         {"Level", "Experience", "After step", plan::goal_name(r.keep.front()), "Envelope", "Gap"}};
     for (const route::Milestone& m : r.milestones) {
         ms.push_back({to_text(m.level), group_thousands(m.xp), std::to_string(m.step + 1), to_text(m.kept),
-                      to_text(m.envelope) + (m.proven ? "" : " (at most " + to_text(m.bound) + ")"),
+                      to_text(m.envelope) + (m.proven                 ? ""
+                                             : std::isfinite(m.bound) ? " (at most " + to_text(m.bound) + ")"
+                                                                      : " (not proven)"),
                       m.gap > 0 ? to_text(m.gap) : ""});
     }
     print_table(ms, 1, out);
@@ -218,7 +220,7 @@ void print_json(const RouteOptions& o, const Sheet& from, const route::Route& r,
                           {"kept", json_number(m.kept)},
                           {"envelope", json_number(m.envelope)},
                           {"proven", m.proven},
-                          {"bound", json_number(m.bound)},
+                          {"bound", std::isfinite(m.bound) ? json_number(m.bound) : Json(nullptr)},
                           {"gap", json_number(m.gap)}});
     j["milestones"] = std::move(ms);
     out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';

@@ -18,6 +18,8 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 using plan::Bases;
 using plan::Goal;
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
 std::vector<double> kept_of(const Sheet& s, const std::vector<Goal>& keep) {
     std::vector<double> v;
     v.reserve(keep.size());
@@ -172,7 +174,9 @@ std::vector<Bases> exact_stops(const Sheet& start, const Bases& lo, const Bases&
     Sheet sheet = start;
     for (std::size_t index = 0; index < n; ++index) {
         const Bases b = bases_at(index);
-        for (int row : rows) sheet.rows[at(row)].base = to_text(b[at(row)]);
+        // A row at FROM's base keeps FROM's text, as a player leaves it.
+        for (int row : rows)
+            sheet.rows[at(row)].base = b[at(row)] == lo[at(row)] ? start.rows[at(row)].base : to_text(b[at(row)]);
         calculate_Click(sheet);
         xp[index] = sheet.xp;
         kept[index] = kept_of(sheet, keep);
@@ -382,9 +386,11 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
         m.level = p.level;
         m.xp = p.xp;
         const bool found = env.sheet.has_value();
-        m.proven = env.outcome == plan::Outcome::optimal;
-        m.envelope = found ? env.value : 0;
-        m.bound = found ? env.value_bound : 0;
+        // The value is settled once nothing can exceed it, whether or not the
+        // cheapest build of it was.
+        m.proven = env.outcome == plan::Outcome::optimal || (found && env.value_bound <= env.value);
+        m.envelope = found ? env.value : -kInf;
+        m.bound = found ? env.value_bound : kInf;
         ms.push_back(m);
         planner.envelopes.push_back(env);
         planner.done();
@@ -434,7 +440,10 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
         while (idx + 1 < static_cast<int>(r.steps.size()) && r.steps[at(idx + 1)].xp_after <= m.xp) ++idx;
         m.step = idx;
         m.kept = idx < 0 ? r.kept_from.front() : r.steps[at(idx)].kept.front();
-        m.gap = std::max(0.0, m.envelope - m.kept);
+        // The route's own build is one of the space: an envelope the time
+        // limit left short of it is at least that.
+        m.envelope = std::max(m.envelope, m.kept);
+        m.gap = m.envelope - m.kept;
     }
     r.milestones = std::move(ms);
     return r;

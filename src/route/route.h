@@ -57,9 +57,11 @@ struct Milestone {
     double kept = 0;      // the route's first kept value there (its last build within xp)
     double envelope = 0;  // the most any build between FROM and GOAL reaches within xp
     bool proven = false;  // the planner proved the envelope
-    double bound = 0;     // no build within xp reaches more: the envelope itself when proven
-    double gap = 0;       // envelope - kept when the route is below, else 0
-    int step = -1;        // the route's last step within xp; -1 for FROM itself
+    // No build within xp reaches more: the envelope itself when proven, infinity
+    // when the time ran out before the planner found any build.
+    double bound = 0;
+    double gap = 0;  // envelope - kept when the route is below, else 0
+    int step = -1;   // the route's last step within xp; -1 for FROM itself
 };
 
 struct Route {

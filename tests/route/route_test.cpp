@@ -373,6 +373,36 @@ TEST(RoutePair, NamesWhatDiffers) {
     }
 }
 
+// With no time for the planner the route still ends at GOAL through the
+// engine, and what it says of the envelope holds: no more than the proven
+// envelope, a bound no less, proven only where it is the proven value.
+TEST(RouteTime, OutOfTimeTheEnvelopeIsStillHonest) {
+    const Sheet fresh = new_sheet(ClassId::warr);
+    plan::Question four;
+    for (const char* t : {"Sword=120", "weapon=100", "armor=60", "speed=80"})
+        four.reach.push_back(*plan::parse_target(t).target);
+    const Sheet goal = typed(fresh, plan::solve(fresh, plan::free_bounds(fresh, false), four).bases);
+    Options hurried;
+    hurried.time_limit = 0;
+    const Route quick = route(fresh, goal, hurried);
+    const Route full = route(fresh, goal);
+    ASSERT_EQ(full.method, Method::chain);
+    EXPECT_TRUE(quick.complete);
+    check_against_engine(fresh, goal, quick);
+    ASSERT_EQ(quick.milestones.size(), full.milestones.size());
+    for (std::size_t k = 0; k < full.milestones.size(); ++k) {
+        const Milestone &q = quick.milestones[k], &f = full.milestones[k];
+        SCOPED_TRACE("level " + to_text(f.level));
+        ASSERT_TRUE(f.proven);
+        EXPECT_LE(q.envelope, f.envelope);
+        EXPECT_GE(q.bound, f.envelope);
+        EXPECT_GE(q.envelope, q.kept);
+        if (q.proven) {
+            EXPECT_EQ(q.envelope, f.envelope);
+        }
+    }
+}
+
 // A cancelled route says it is incomplete rather than pass for one.
 TEST(RouteCancel, ACancelledRouteIsIncomplete) {
     const Pair p = pair_of(kSmall.front());
