@@ -3,6 +3,8 @@
 // own boxes, and a route that is cancelled or whose window goes away.
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QXYSeries>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -119,6 +122,8 @@ private slots:
 
     void steps_equal_the_command_line_data();
     void steps_equal_the_command_line();
+    void chart_equals_the_command_line_data() { steps_equal_the_command_line_data(); }
+    void chart_equals_the_command_line();
     void apply_next_step_types_the_step_data() { steps_equal_the_command_line_data(); }
     void apply_next_step_types_the_step();
     void a_goal_below_the_sheet_is_named();
@@ -211,6 +216,35 @@ void RouteViewTest::steps_equal_the_command_line() {
     QCOMPARE(header_of(table), header);
     QCOMPARE(table->rowCount(), expected.size() - 1);
     for (int r = 0; r < table->rowCount(); ++r) QCOMPARE(line_of(table, r), expected[r + 1]);
+}
+
+void RouteViewTest::chart_equals_the_command_line() {
+    QFETCH(QString, keep);
+    RouteView* v = route_of_row();
+    QVERIFY(v);
+    const CliRun run = cli({"route", "from.txt", "--to", "goal.txt", "--keep", keep.toStdString(), "--format", "json"});
+    QCOMPARE(run.status, 0);
+    const nlohmann::json j = nlohmann::json::parse(run.out);
+    const std::string kept = j.at("keep").front().get<std::string>();
+    QList<QPointF> envelope, at, below;
+    for (const nlohmann::json& m : j.at("milestones")) {
+        const double xp = m.at("xp").get<double>();
+        envelope << QPointF(xp, m.at("envelope").get<double>());
+        (m.at("gap").get<double>() > 0 ? below : at) << QPointF(xp, m.at("kept").get<double>());
+    }
+    // The route as a staircase: each step's value from the experience it is bought at.
+    QList<QPointF> walked{QPointF(j.at("xp_from").get<double>(), j.at("kept_from").at(kept).get<double>())};
+    for (const nlohmann::json& s : j.at("steps")) {
+        const double xp = s.at("xp_after").get<double>();
+        walked << QPointF(xp, walked.back().y()) << QPointF(xp, s.at("kept").at(kept).get<double>());
+    }
+    QMap<QString, QList<QPointF>> shown;
+    for (QAbstractSeries* series : v->findChild<QChartView*>(QStringLiteral("chart"))->chart()->series())
+        shown[series->name()] = static_cast<QXYSeries*>(series)->points();
+    QCOMPARE(shown.value(QStringLiteral("Envelope")), envelope);
+    QCOMPARE(shown.value(QStringLiteral("Milestones")), at);
+    QCOMPARE(shown.value(QStringLiteral("Below the envelope")), below);
+    QCOMPARE(shown.value(QStringLiteral("Route")), walked);
 }
 
 void RouteViewTest::apply_next_step_types_the_step() {
