@@ -65,40 +65,56 @@ public:
     }
 
     // The raises up to `target`, the row whose next run gains the most of the
-    // keep goals per experience first (the first goal first, later ones on a tie).
+    // keep goals per experience first (the first goal first, later ones on a
+    // tie), looking along each row as far as the tens of a base; where nothing
+    // gains, the cheapest raise first, with the row's next raises that change
+    // nothing either.
     void order_to(const Bases& target) {
         for (;;) {
             int best_row = -1, best_k = 0;
             std::vector<double> best_rate;
-            double best_xp = 0;
+            int idle_row = -1, idle_k = 0;
+            double idle_xp = 0;
             const std::vector<double> now = kept_of(sheet_, keep_);
             for (int i = 0; i < kRows; ++i) {
-                const int left = target[at(i)] - bases_[at(i)];
-                if (left <= 0) continue;
+                const int left = std::min(target[at(i)] - bases_[at(i)], kLookAlong);
                 Sheet s = sheet_;
+                int unchanged = 0;
+                double first_xp = 0;
                 for (int k = 1; k <= left; ++k) {
                     s.rows[at(i)].base = to_text(bases_[at(i)] + k);
                     calculate_Click(s);
                     const double xp = s.xp - sheet_.xp;
                     std::vector<double> rate = kept_of(s, keep_);
+                    if (rate == now && unchanged == k - 1) ++unchanged;
+                    if (k == 1) first_xp = xp;
                     for (std::size_t g = 0; g < rate.size(); ++g) rate[g] = (rate[g] - now[g]) / std::max(xp, 1e-9);
-                    // No gain anywhere: the cheapest raise first.
-                    const bool better = best_row < 0 || rate > best_rate ||
-                                        (rate == best_rate && k == 1 && best_k == 1 && xp < best_xp);
-                    if (better) {
+                    if (best_row < 0 || rate > best_rate) {
                         best_row = i;
                         best_k = k;
                         best_rate = std::move(rate);
-                        best_xp = xp;
                     }
+                }
+                if (unchanged > 0 && (idle_row < 0 || first_xp < idle_xp)) {
+                    idle_row = i;
+                    idle_k = unchanged;
+                    idle_xp = first_xp;
                 }
             }
             if (best_row < 0) return;
+            const bool gains = std::any_of(best_rate.begin(), best_rate.end(), [](double r) { return r > 0; });
+            if (!gains && idle_row >= 0) {
+                best_row = idle_row;
+                best_k = idle_k;
+            }
             for (int k = 0; k < best_k; ++k) raise(best_row);
         }
     }
 
 private:
+    // Far enough to see the next ten of a weapon skill's base.
+    static constexpr int kLookAlong = 12;
+
     const std::vector<Goal>& keep_;
     Sheet sheet_;
     Bases bases_;
