@@ -18,6 +18,7 @@
 #include "cli/driver.h"
 #include "cli/explain_cli.h"
 #include "cli/plan_cli.h"
+#include "cli/route_cli.h"
 #include "sheet/rules.h"
 
 #ifndef QUORVEL_VERSION
@@ -208,6 +209,31 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     add_choice(plan, "--format", plan_options.json, {{"text", false}, {"json", true}}, "text (the default) or json");
     plan->footer(names_footer("NAME is", captions({"weapon", "armor", "speed"}, kBonusRows)));
 
+    RouteOptions route_options;
+    auto* route = app.add_subcommand("route", "the order of raises from one build to another that keeps values high");
+    positional(route, "FROM", route_options.from,
+               "the character file to start from (- for stdin), or warr, mage or seyan for a fresh sheet")
+        ->required();
+    route->add_option("--to", route_options.to, "the character file to end at, - for stdin")->type_name("FILE");
+    route->add_flag("--to-plan", route_options.to_plan, "end at the plan of --reach or --maximize from FROM");
+    route
+        ->add_option("--keep", route_options.keep,
+                     "what to keep as high as possible on the way, the first first (weapon)")
+        ->type_name("NAME");
+    route->add_option("--every", route_options.every, "levels between milestones (1)")->type_name("LEVELS");
+    route->add_option("--reach", route_options.reach, "with --to-plan: a value to reach, as plan takes it")
+        ->type_name("NAME=VALUE");
+    route->add_option("--maximize", route_options.maximize, "with --to-plan: the NAME to make as large as it can be")
+        ->type_name("NAME");
+    route->add_option("--budget", route_options.budget, "with --to-plan and --maximize: the most experience")
+        ->type_name("XP");
+    route->add_option("--level", route_options.level, "with --to-plan and --maximize: the highest level caption")
+        ->type_name("L");
+    route->add_option("--time-limit", route_options.time_limit, "how long the plans of the route may search (30)")
+        ->type_name("SECONDS");
+    add_choice(route, "--format", route_options.json, {{"text", false}, {"json", true}}, "text (the default) or json");
+    route->footer(names_footer("NAME is", captions({"weapon", "armor", "speed"}, kBonusRows)));
+
     // An unknown word in the place of the subcommand is named as such.
     const auto is_subcommand = [&app](const std::string& word) {
         const auto all = app.get_subcommands([](const CLI::App*) { return true; });
@@ -260,6 +286,7 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         plan_options.progress = isatty(STDERR_FILENO) != 0;
         status = run_plan(plan_options, out, err);
     }
+    if (*route) status = run_route(route_options, out, err);
     if (*script) {
         // Read as every FILE is, so a folder, a device without end or a script
         // past the limit is refused before any line runs.

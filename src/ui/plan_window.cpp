@@ -23,6 +23,7 @@
 #include "files/save_load.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
+#include "ui/route_view.h"
 #include "ui/sheet_window.h"
 
 namespace quorvel::ui {
@@ -89,6 +90,7 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     answer_text_->setReadOnly(true);
     answer_text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     answer_text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    route_ = button(this, QStringLiteral("R&oute..."), "route");
     apply_ = button(this, QStringLiteral("&Apply to sheet"), "apply");
     save_as_ = button(this, QStringLiteral("&Save As..."), "save_as");
 
@@ -122,6 +124,7 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     layout->addWidget(answer_text_, 1);
     auto* use = new QHBoxLayout;
     use->addStretch();
+    use->addWidget(route_);
     use->addWidget(apply_);
     use->addWidget(save_as_);
     layout->addLayout(use);
@@ -137,6 +140,7 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     connect(cancel_, &QPushButton::clicked, this, &PlanWindow::cancel);
     connect(apply_, &QPushButton::clicked, this, &PlanWindow::apply_to_sheet);
     connect(save_as_, &QPushButton::clicked, this, &PlanWindow::save_as);
+    connect(route_, &QPushButton::clicked, this, &PlanWindow::open_route);
     add_target_row();
     show_mode();
     set_busy(false);
@@ -148,6 +152,7 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
 PlanWindow::~PlanWindow() { stop(); }
 
 void PlanWindow::closeEvent(QCloseEvent* event) {
+    if (route_view_) route_view_->close();
     stop();
     QWidget::closeEvent(event);
 }
@@ -216,6 +221,7 @@ void PlanWindow::set_busy(bool busy) {
     plan_->setEnabled(!busy);
     apply_->setEnabled(!busy && answer_ && answer_->sheet);
     save_as_->setEnabled(!busy && answer_ && answer_->sheet);
+    route_->setEnabled(!busy && answer_ && answer_->sheet);
 }
 
 cli::PlanOptions PlanWindow::options() const {
@@ -321,6 +327,16 @@ bool PlanWindow::save_to(const QString& file) {
     }
     status_->setText(QStringLiteral("%1: cannot save: %2").arg(file, QString::fromStdString(disk.failure())));
     return false;
+}
+
+RouteView* PlanWindow::open_route() {
+    if (!answer_ || !answer_->sheet) return nullptr;
+    if (!route_view_) route_view_ = new RouteView(sheet_, this);
+    route_view_->start(*answer_->sheet);
+    route_view_->show();
+    route_view_->raise();
+    route_view_->activateWindow();
+    return route_view_;
 }
 
 void PlanWindow::save_as() {

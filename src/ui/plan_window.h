@@ -3,6 +3,7 @@
 // maximize, a search on a worker thread over a copy of the sheet, and the
 // answer as the command line gives it, to apply to the sheet or save.
 
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -25,6 +26,7 @@ class QThread;
 namespace quorvel::ui {
 
 class SheetWindow;
+class RouteView;
 
 class PlanWindow : public QWidget {
     Q_OBJECT
@@ -50,6 +52,8 @@ public:
     // Saves the planned build as the sheet's Save does, without asking again;
     // false (and the reason shown) when it fails.
     bool save_to(const QString& file);
+    // The route from the sheet's build to the planned one, in its window.
+    RouteView* open_route();
 
 signals:
     void finished();
@@ -93,6 +97,8 @@ private:
     cli::PlanOptions asked_;
     std::optional<Sheet> source_;
     std::optional<plan::Answer> answer_;
+    QPushButton* route_ = nullptr;
+    QPointer<RouteView> route_view_;
 };
 
 }  // namespace quorvel::ui

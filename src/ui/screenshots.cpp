@@ -12,6 +12,7 @@
 #include "ui/explain_window.h"
 #include "ui/menu_window.h"
 #include "ui/plan_window.h"
+#include "ui/route_view.h"
 #include "ui/sheet_window.h"
 
 namespace {
@@ -23,6 +24,30 @@ void type_into(QWidget* window, const QString& name, const QString& text) {
 }
 
 void click(QWidget* window, const QString& name) { window->findChild<QPushButton*>(name)->click(); }
+
+// A fresh Seyan'Du's route to the plan of the benchmarks, in the plan window's Route view.
+bool route_shot(quorvel::ui::SheetWindow* sheet, const QDir& out) {
+    quorvel::ui::PlanWindow* plan = sheet->open_plan(false);
+    for (const auto& [name, least] : {std::pair{"Sword", "120"}, {"Weapon", "100"}, {"Armor", "60"}, {"Speed", "80"}})
+        plan->add_target(QString::fromLatin1(name), QString::fromLatin1(least));
+    QSignalSpy planned(plan, &quorvel::ui::PlanWindow::finished);
+    plan->start();
+    if (plan->running() && !planned.wait(60000)) {
+        std::fputs("the plan did not end\n", stderr);
+        return false;
+    }
+    quorvel::ui::RouteView* route = plan->open_route();
+    if (!route) return false;
+    QSignalSpy routed(route, &quorvel::ui::RouteView::finished);
+    if (route->running() && !routed.wait(60000)) {
+        std::fputs("the route did not end\n", stderr);
+        return false;
+    }
+    QTest::qWait(50);
+    if (route->grab().save(out.filePath(QStringLiteral("route.png")))) return true;
+    std::fputs("cannot write route.png\n", stderr);
+    return false;
+}
 
 }  // namespace
 
@@ -78,5 +103,5 @@ int main(int argc, char** argv) {
     plan->apply_to_sheet();
     quorvel::ui::ExplainWindow* explain = sheet->open_explain(9);
     QTest::qWait(50);
-    return save(explain, "explain.png") ? 0 : 1;
+    return save(explain, "explain.png") && route_shot(menu.sheet_window(quorvel::ClassId::seyan), out) ? 0 : 1;
 }

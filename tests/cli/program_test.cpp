@@ -82,7 +82,7 @@ TEST_F(Program, TheTableOfCases) {
          "",
          2,
          false,
-         "^quorvel-cli: 'bogus' is not a subcommand \\(script, report, compare, next, check, explain, plan\\)\n"
+         "^quorvel-cli: 'bogus' is not a subcommand \\(script, report, compare, next, check, explain, plan, route\\)\n"
          "Try 'quorvel-cli --help'\\.\n$"},
         {{}, "", 2, false, "^quorvel-cli: A subcommand is required\nTry 'quorvel-cli --help'\\.\n$"},
         {{"report"}, "", 2, false, "^quorvel-cli: [^\n]*FILE is required\n" + kTryReport},
@@ -173,6 +173,8 @@ TEST_F(Program, AFailedOutputIsAFailure) {
         {"script"},
         {"explain", "warrior.txt", "Sword"},
         {"plan", "warr", "--reach", "Dagger=8"},
+        {"route", "warrior.txt", "--to", "warrior.txt"},
+        {"route", "warr", "--to-plan", "--reach", "Dagger=8"},
         {"--version"},
         {"--help"},
         {"plan", "--help"},
@@ -225,7 +227,8 @@ TEST_F(Program, UsageErrorsNameTheFault) {
         {{"explain", "warrior.txt", "nosuch"},
          usage("explain: 'nosuch' is not a row (a row caption, an index 0..35, weapon, armor, speed or athlete)",
                "explain")},
-        {{"bogus"}, usage("'bogus' is not a subcommand (script, report, compare, next, check, explain, plan)", "")},
+        {{"bogus"},
+         usage("'bogus' is not a subcommand (script, report, compare, next, check, explain, plan, route)", "")},
     };
     for (const auto& [args, err] : cases) {
         SCOPED_TRACE(joined(args));

@@ -61,6 +61,16 @@ expect "quorvel-cli plan warr --budget " ""
 expect "quorvel-cli plan warr --save m" "mage.txt"
 expect "quorvel-cli plan warr --f" "--force --format --from-start"
 
+# route: a class tag or a file, GOAL a file, names to keep.
+expect "quorvel-cli rou" "route"
+expect "quorvel-cli route w" "warr warrior.txt"
+expect "quorvel-cli route warrior.txt --to m" "mage.txt"
+expect "quorvel-cli route warr --keep sw" "Sword"
+expect "quorvel-cli route warr --to-plan --reach ar" "Armor\ Skill= armor="
+expect "quorvel-cli route warr --format " "json text"
+expect "quorvel-cli route warr --every " ""
+expect "quorvel-cli route warr --t" "--time-limit --to --to-plan"
+
 # explain: a file, then rows and summary values.
 expect "quorvel-cli explain w" "warrior.txt"
 expect "quorvel-cli explain warrior.txt Sw" "Sword"

@@ -26,6 +26,7 @@
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
 #include "support/temp_folder.h"
+#include "typed_builds.h"
 #include "ui/explain_window.h"
 #include "ui/plan_window.h"
 #include "ui/sheet_window.h"
@@ -35,6 +36,9 @@ using quorvel::ClassId;
 using quorvel::Sheet;
 using quorvel::test::BoxAnswerer;
 using quorvel::test::control;
+using quorvel::test::press_update;
+using quorvel::test::save_updated;
+using quorvel::test::type_build;
 using quorvel::test::type_into;
 using quorvel::ui::ExplainWindow;
 using quorvel::ui::PlanWindow;
@@ -46,33 +50,7 @@ namespace {
 
 quorvel::test::Build warrior() { return quorvel::test::worked_warrior(); }
 
-// The worked Mage: Bless base 50 with gear 10.
-quorvel::test::Build mage() {
-    return {ClassId::mage, {{21, "50", "10"}, {3, "60", "10"}, {4, "70", "40"}, {5, "20"}, {6, "15"}}};
-}
-
-// Types the build into the boxes as a player would, Update not yet pressed.
-void type_build(SheetWindow* w, const quorvel::test::Build& b) {
-    for (const quorvel::test::Typed& t : b.rows) {
-        type_into(control<QLineEdit>(w, "base", t.row), QString::fromStdString(t.base));
-        type_into(control<QLineEdit>(w, "gear", t.row), QString::fromStdString(t.gear));
-    }
-    type_into(control<QLineEdit>(w, "gear", quorvel::kProfession), QString::fromStdString(b.gear35));
-    if (b.max_bless) control<QCheckBox>(w, QStringLiteral("maxbless"))->click();
-}
-
-void press_update(SheetWindow* w) { QTest::mouseClick(control(w, QStringLiteral("calculate")), Qt::LeftButton); }
-
-// The build as Update would leave it, saved as the command line reads it.
-void save_updated(const SheetWindow* w, const std::string& file) {
-    Sheet s = w->sheet();
-    quorvel::calculate_Click(s);
-    s.model = file;
-    quorvel::cli::FirstMessage yes(true);
-    quorvel::DiskFiles disk;
-    quorvel::save_Click(s, yes, disk);
-    QVERIFY2(yes.message.empty(), yes.message.c_str());
-}
+quorvel::test::Build mage() { return quorvel::test::worked_mage(); }
 
 QString cli_explain(const std::string& file, const std::vector<std::string>& rows) {
     std::ostringstream out, err;

@@ -1,0 +1,194 @@
+#include "cli/route_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/app.h"
+#include "cli/cli_support.h"
+#include "files/character_file.h"
+#include "plan/plan.h"
+#include "recalc/recalc.h"
+#include "route/route.h"
+#include "sheet/convert.h"
+#include "support/temp_folder.h"
+
+namespace quorvel {
+namespace {
+
+using Json = nlohmann::json;
+
+struct Ran {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Ran run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"quorvel-cli", "route"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    std::ostringstream out, err;
+    const int status = cli::run_cli(static_cast<int>(argv.size()), argv.data(), out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string fixture(const char* name) { return std::string(QUORVEL_FIXTURES) + "/" + name; }
+
+Sheet warrior() { return *cli::load_build(fixture("warrior.txt")).sheet; }
+
+// The warrior fixture changed and saved as `name` in the working folder.
+std::string saved(const std::string& name, const std::function<void(Sheet&)>& change) {
+    Sheet s = warrior();
+    change(s);
+    calculate_Click(s);
+    std::ofstream(name, std::ios::binary) << character_file_text(s);
+    return name;
+}
+
+// A FROM and a GOAL that make no route: what differs is named, status 1; a
+// file that does not load gives the reader's message.
+TEST(RouteCommand, BadPairsNameWhatDiffers) {
+    const test::TempFolder folder;
+    const std::string from = fixture("warrior.txt");
+    struct Row {
+        const char* name;
+        std::string goal;
+        std::string message;  // after "quorvel-cli: no route from FROM to GOAL: "
+    };
+    const std::vector<Row> rows = {
+        {"other class", fixture("mage.txt"), "FROM is a Warrior and GOAL a Mage"},
+        {"other gear", saved("gear.txt", [](Sheet& s) { s.rows[9].gear = "17"; }), "the gear of Sword differs"},
+        {"a base below", saved("below.txt", [](Sheet& s) { s.rows[9].base = "20", s.rows[13].base = "12"; }),
+         "GOAL's bases of Sword and Armor Skill are below FROM's"},
+        {"hardcore", saved("hc.txt", [](Sheet& s) { s.hc = 1; }), "Hardcore is unticked in FROM, ticked in GOAL"},
+        {"athlete", saved("athlete.txt", [](Sheet& s) { s.athl = 6; }), "the athlete value is 9 in FROM, 6 in GOAL"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Ran r = run({from, "--to", row.goal});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "quorvel-cli: no route from " + cli::escaped(from) + " to " + cli::escaped(row.goal) + ": " +
+                             row.message + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+    const Ran damaged = run({from, "--to", fixture("damaged.txt")});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.err, "quorvel-cli: " + cli::escaped(fixture("damaged.txt")) +
+                               ": the Hardcore field is not 0, 1 or 2, line 2\n");
+    const Ran missing = run({"no-such-file.txt", "--to", from});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "quorvel-cli: no-such-file.txt: no such file\n");
+}
+
+TEST(RouteCommand, FromEqualToGoalHasNothingToRaise) {
+    const std::string file = fixture("warrior.txt");
+    const Ran text = run({file, "--to", file});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, "Nothing to raise: GOAL has the bases of FROM.\n");
+    // A plan the source already meets ends where it starts.
+    const Ran plan = run({file, "--to-plan", "--reach", "Sword=10"});
+    EXPECT_EQ(plan.status, 0) << plan.err;
+    EXPECT_EQ(plan.out, text.out);
+    const Ran json = run({file, "--to", file, "--format", "json"});
+    EXPECT_EQ(json.status, 0);
+    const Json j = Json::parse(json.out);
+    EXPECT_TRUE(j["steps"].empty());
+    EXPECT_TRUE(j["milestones"].empty());
+}
+
+TEST(RouteCommand, UsageErrorsSayWhatIsWrong) {
+    const std::string file = fixture("warrior.txt");
+    struct Row {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {{file}, "route needs --to GOAL or --to-plan"},
+        {{file, "--to", file, "--to-plan"}, "--to and --to-plan cannot both be given"},
+        {{file, "--to", file, "--reach", "Sword=40"}, "--reach, --maximize, --budget and --level go with --to-plan"},
+        {{file, "--to-plan"}, "--to-plan needs --reach NAME=VALUE or --maximize NAME"},
+        {{file, "--to-plan", "--maximize", "weapon"}, "--maximize needs one of --budget XP and --level L"},
+        {{file, "--to", file, "--keep", "Swrod"},
+         "--keep: 'Swrod' is not a row with a final value, nor weapon, armor or speed"},
+        {{file, "--to", file, "--keep", "Fire"}, "Fire is not a row a Warrior can use"},
+        {{file, "--to", file, "--every", "0"}, "--every: '0' is not a whole number of levels above 0"},
+        {{file, "--to", file, "--every", "1.5"}, "--every: '1.5' is not a whole number of levels above 0"},
+        {{"-", "--to", "-"}, "- (standard input) can be given once"},
+        {{file, "--to", file, "--format", "csv"}, "--format: 'csv' is not one of text|json"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        const Ran r = run(row.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "quorvel-cli: " + row.message + "\nTry 'quorvel-cli route --help'.\n");
+    }
+}
+
+// The text and the JSON show the library's route, step by step, and a route
+// to a plan ends at the plan's answer.
+TEST(RouteCommand, TextAndJsonShowTheRoute) {
+    const Sheet fresh = new_sheet(ClassId::warr);
+    plan::Question q;
+    q.reach = {*plan::parse_target("Sword=30").target, *plan::parse_target("armor=10").target};
+    const plan::Answer a = plan::solve(fresh, plan::free_bounds(fresh, false), q);
+    ASSERT_EQ(a.outcome, plan::Outcome::optimal);
+    route::Options o;
+    o.keep = {*plan::goal_from_name("weapon"), *plan::goal_from_name("armor")};
+    o.every = 2;
+    const route::Route expected = route::route(fresh, plan::typed_build(fresh, a.bases), o);
+    ASSERT_FALSE(expected.steps.empty());
+
+    const std::vector<std::string> args = {"warr",   "--to-plan", "--reach", "Sword=30", "--reach", "armor=10",
+                                           "--keep", "weapon",    "--keep",  "armor",    "--every", "2"};
+    std::vector<std::string> with_json = args;
+    with_json.insert(with_json.end(), {"--format", "json"});
+    const Ran json = run(with_json);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Json j = Json::parse(json.out);
+    EXPECT_EQ(j["keep"], Json::array({"weapon", "armor"}));
+    ASSERT_EQ(j["steps"].size(), expected.steps.size());
+    for (std::size_t k = 0; k < expected.steps.size(); ++k) {
+        const route::Step& s = expected.steps[k];
+        const Json& js = j["steps"][k];
+        SCOPED_TRACE("step " + std::to_string(k + 1));
+        EXPECT_EQ(js["name"], std::string(row_caption(s.row)));
+        EXPECT_EQ(js["from"], s.from);
+        EXPECT_EQ(js["to"], s.to);
+        EXPECT_EQ(js["xp"].get<double>(), s.xp);
+        EXPECT_EQ(js["xp_after"].get<double>(), s.xp_after);
+        EXPECT_EQ(js["kept"]["weapon"].get<double>(), s.kept[0]);
+        EXPECT_EQ(js["kept"]["armor"].get<double>(), s.kept[1]);
+    }
+    EXPECT_EQ(j["steps"].back()["xp_after"].get<double>(), a.xp);
+    ASSERT_EQ(j["milestones"].size(), expected.milestones.size());
+    for (std::size_t k = 0; k < expected.milestones.size(); ++k) {
+        EXPECT_EQ(j["milestones"][k]["level"].get<double>(), expected.milestones[k].level);
+        EXPECT_EQ(j["milestones"][k]["envelope"].get<double>(), expected.milestones[k].envelope);
+        EXPECT_EQ(j["milestones"][k]["gap"].get<double>(), expected.milestones[k].gap);
+    }
+
+    const Ran text = run(args);
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::istringstream lines(text.out);
+    std::string line;
+    while (std::getline(lines, line) && line.rfind("Step ", 0) != 0) {
+    }
+    for (std::size_t k = 0; k < expected.steps.size(); ++k) {
+        ASSERT_TRUE(std::getline(lines, line));
+        std::istringstream cells(line);
+        std::string number, rest;
+        cells >> number;
+        EXPECT_EQ(number, std::to_string(k + 1));
+        EXPECT_NE(line.find(std::string(row_caption(expected.steps[k].row))), std::string::npos) << line;
+        EXPECT_NE(line.find(" " + group_thousands(expected.steps[k].xp_after) + " "), std::string::npos) << line;
+    }
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "");  // the step table ends there
+}
+
+}  // namespace
+}  // namespace quorvel
