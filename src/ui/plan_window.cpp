@@ -259,8 +259,9 @@ void PlanWindow::start() {
     };
     status_->setText(QStringLiteral("Planning..."));
     worker_ = QThread::create([this, source = std::move(source), pq = std::move(pq)] {
+        const auto started = std::chrono::steady_clock::now();
         auto answer = std::make_shared<plan::Answer>(plan::solve(source, pq.bounds, pq.question));
-        auto costs = std::make_shared<std::vector<cli::TargetCost>>(cli::target_costs(source, pq, *answer));
+        auto costs = std::make_shared<std::vector<cli::TargetCost>>(cli::target_costs(source, pq, *answer, started));
         QMetaObject::invokeMethod(
             this, [this, answer, costs] { done(*answer, *costs); }, Qt::QueuedConnection);
     });
