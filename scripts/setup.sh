@@ -7,7 +7,7 @@
 # are laid out for.
 QUORVEL_PLAYER_PACKAGES=(
   g++ make cmake
-  qt6-base-dev libxcb1-dev
+  qt6-base-dev qt6-charts-dev libxcb1-dev
   nlohmann-json3-dev libcli11-dev
   fonts-liberation
 )

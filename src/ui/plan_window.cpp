@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "files/save_load.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
+#include "ui/price_chart.h"
 #include "ui/sheet_window.h"
 
 namespace quorvel::ui {
@@ -91,6 +93,13 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     answer_text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     apply_ = button(this, QStringLiteral("&Apply to sheet"), "apply");
     save_as_ = button(this, QStringLiteral("&Save As..."), "save_as");
+    chart_ = new PriceChart(this);
+    chart_->set_question([this] {
+        const bool any = targets_->rowCount() > 0;
+        return curve_question(sheet_->sheet(), options(),
+                              any ? static_cast<QComboBox*>(targets_->cellWidget(0, 0))->currentText() : QString(),
+                              any ? targets_->item(0, 1)->text() : QString());
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(reach_);
@@ -119,13 +128,17 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     run->addWidget(busy_, 1);
     layout->addLayout(run);
     layout->addWidget(status_);
-    layout->addWidget(answer_text_, 1);
+    auto* answer_and_curve = new QSplitter(Qt::Vertical, this);
+    answer_and_curve->addWidget(answer_text_);
+    answer_and_curve->addWidget(chart_);
+    answer_and_curve->setStretchFactor(1, 1);  // the curve takes the room the answer leaves
+    layout->addWidget(answer_and_curve, 1);
     auto* use = new QHBoxLayout;
     use->addStretch();
     use->addWidget(apply_);
     use->addWidget(save_as_);
     layout->addLayout(use);
-    resize(620, 700);
+    resize(640, 820);
 
     connect(add_, &QPushButton::clicked, this, &PlanWindow::add_target_row);
     connect(remove_, &QPushButton::clicked, this, &PlanWindow::remove_target_row);
@@ -149,6 +162,7 @@ PlanWindow::~PlanWindow() { stop(); }
 
 void PlanWindow::closeEvent(QCloseEvent* event) {
     stop();
+    chart_->stop();
     QWidget::closeEvent(event);
 }
 

@@ -24,6 +24,7 @@ class QThread;
 
 namespace quorvel::ui {
 
+class PriceChart;
 class SheetWindow;
 
 class PlanWindow : public QWidget {
@@ -87,6 +88,7 @@ private:
     QPlainTextEdit* answer_text_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* save_as_ = nullptr;
+    PriceChart* chart_ = nullptr;
 
     QThread* worker_ = nullptr;
     std::atomic<bool> cancelled_{false};
