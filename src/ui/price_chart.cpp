@@ -1,7 +1,9 @@
 #include "ui/price_chart.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -36,7 +38,8 @@ const QColor kProvenColour(0x1f, 0x5f, 0xaf);
 const QColor kUnprovenColour(0xd0, 0x6a, 0x00);
 const QColor kChosenColour(0xc0, 0x1c, 0x28);
 
-// The least of 1, 2, 5, 10, 20, 25, 50, 100... that leaves at most `count` multiples in the span.
+// The least of 1, 2, 5, 10, 20, 25, 50, 100... that leaves at most `count`
+// multiples in the span: the step of the value axis' ticks.
 double round_step(double span, std::size_t count) {
     for (double power = 1;; power *= 10)
         for (double m : {1.0, 2.0, 2.5, 5.0})
@@ -93,12 +96,15 @@ std::vector<std::size_t> coarse_to_fine(std::size_t n) {
 }
 
 // The value halfway across the gap whose rise is the most above what the
-// slopes beside it would give; nothing once no gap can be halved.
+// slopes beside it would give; nothing once no gap can be halved. Rises are
+// weighed as the log scale shows them: in the ratio of the prices, so that a
+// jump at the cheap end counts as much as one at the dear end.
 std::optional<double> steepest_gap(const std::vector<PricePoint>& known) {
     std::vector<const PricePoint*> f;
     for (const PricePoint& p : known)
         if (p.found) f.push_back(&p);
-    const auto slope = [&](std::size_t k) { return (f[k + 1]->xp - f[k]->xp) / (f[k + 1]->value - f[k]->value); };
+    const auto y = [&](std::size_t k) { return std::log10(std::max(f[k]->xp, 1.0)); };
+    const auto slope = [&](std::size_t k) { return (y(k + 1) - y(k)) / (f[k + 1]->value - f[k]->value); };
     std::optional<double> best;
     double most = 0;
     for (std::size_t k = 0; k + 1 < f.size(); ++k) {
@@ -110,13 +116,19 @@ std::optional<double> steepest_gap(const std::vector<PricePoint>& known) {
         if (k > 0) beside = slope(k - 1);
         if (k + 2 < f.size()) beside = std::min(beside, slope(k + 1));
         if (!std::isfinite(beside)) beside = 0;
-        const double excess = f[k + 1]->xp - f[k]->xp - width * std::max(0.0, beside);
+        const double excess = y(k + 1) - y(k) - width * std::max(0.0, beside);
         if (excess > most) {
             most = excess;
             best = half;
         }
     }
     return best;
+}
+
+// Experience at a power of ten, as the log scale's label.
+QString decade_label(int decade) {
+    if (decade < 6) return QString::fromStdString(group_thousands(std::pow(10.0, decade)));
+    return QString::fromStdString(group_thousands(std::pow(10.0, decade - 6))) + QStringLiteral(" M");
 }
 
 QScatterSeries* markers(const QString& name, QScatterSeries::MarkerShape shape, double size, const QBrush& brush,
@@ -138,9 +150,17 @@ std::vector<double> curve_values(double from, double most, std::optional<double>
     const double mark = chosen.value_or(from);
     const bool between = mark > from && mark < most;
     const std::size_t ends = between ? 3 : 2;
-    if (at_most > ends) {
-        const double step = round_step(most - from, at_most - ends);
-        for (double v = (std::floor(from / step) + 1) * step; v < most; v += step) values.push_back(v);
+    const double first = std::floor(from) + 1, last = std::ceil(most) - 1;
+    if (at_most > ends && last >= first) {
+        const std::size_t inner = at_most - ends;
+        const double count = last - first + 1;
+        if (count <= static_cast<double>(inner)) {
+            for (double v = first; v <= last; ++v) values.push_back(v);
+        } else {
+            const double gap = inner > 1 ? (count - 1) / static_cast<double>(inner - 1) : 0;
+            for (std::size_t k = 0; k < inner; ++k)
+                values.push_back(first + std::round(static_cast<double>(k) * gap + (inner > 1 ? 0 : (count - 1) / 2)));
+        }
     }
     if (between) values.push_back(mark);
     values.push_back(most);
@@ -180,14 +200,11 @@ CurveQuestion curve_question(const Sheet& sheet, cli::PlanOptions options, const
 PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("price_chart"));
     chart_ = new QChart;
-    chart_->legend()->setAlignment(Qt::AlignBottom);
+    // (At the bottom, Qt 6.4 leaves the log scale's labels no room: "...")
+    chart_->legend()->setAlignment(Qt::AlignTop);
     x_ = new QValueAxis;
-    y_ = new QValueAxis;
-    y_->setTitleText(QStringLiteral("Experience"));
-    y_->setLabelFormat(QStringLiteral("%g"));
     x_->setLabelFormat(QStringLiteral("%g"));
     chart_->addAxis(x_, Qt::AlignBottom);
-    chart_->addAxis(y_, Qt::AlignLeft);
 
     line_ = new QLineSeries;
     line_->setName(QStringLiteral("Least experience"));
@@ -203,7 +220,6 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
     for (QXYSeries* s : std::initializer_list<QXYSeries*>{line_, proven_, unproven_, bounds_, chosen_}) {
         chart_->addSeries(s);
         s->attachAxis(x_);
-        s->attachAxis(y_);
     }
     // The line stands for the proven points in the legend.
     for (QLegendMarker* m : chart_->legend()->markers(proven_)) m->setVisible(false);
@@ -215,6 +231,11 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
 
+    // Prices grow by powers of ten across the range: only a log scale shows
+    // the jumps at both ends.
+    log_ = new QCheckBox(QStringLiteral("Lo&g scale"), this);
+    log_->setObjectName(QStringLiteral("log_scale"));
+    log_->setChecked(true);
     draw_ = new QPushButton(QStringLiteral("Price c&urve"), this);
     draw_->setObjectName(QStringLiteral("curve"));
     draw_->setToolTip(QStringLiteral("The least experience for each value of the first target, from this build"));
@@ -230,11 +251,13 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
     row->addWidget(draw_);
     row->addWidget(cancel_);
     row->addWidget(status_, 1);
+    row->addWidget(log_);
     layout->addLayout(row);
     layout->addWidget(view_, 1);
 
     connect(draw_, &QPushButton::clicked, this, qOverload<>(&PriceChart::start));
     connect(cancel_, &QPushButton::clicked, this, &PriceChart::cancel);
+    connect(log_, &QCheckBox::toggled, this, &PriceChart::draw);
     draw();
     show_state();
 }
@@ -355,22 +378,66 @@ void PriceChart::done(int generation, bool cancelled) {
     emit finished();
 }
 
+double PriceChart::plotted(double xp) const {
+    return log_->isChecked() ? std::log10(std::max(xp, std::pow(10.0, floor_))) : xp / scale_;
+}
+
+QPointF PriceChart::drawn_at(double value, double xp) const { return {value, plotted(xp)}; }
+
+// A log scale's labels are categories, a linear one's numbers: each its own axis.
+void PriceChart::set_axis(QAbstractAxis* axis) {
+    if (y_) {
+        for (QAbstractSeries* s : chart_->series()) s->detachAxis(y_);
+        chart_->removeAxis(y_);
+        delete y_;
+    }
+    y_ = axis;
+    y_->setTitleText(QStringLiteral("Experience"));
+    chart_->addAxis(y_, Qt::AlignLeft);
+    for (QAbstractSeries* s : chart_->series()) s->attachAxis(y_);
+}
+
 void PriceChart::draw() {
     double top = 0, bottom = std::numeric_limits<double>::infinity();
-    for (const PricePoint& p : points_) {
-        top = std::max({top, p.lower_bound, p.found ? p.xp : 0.0});
-        bottom = std::min({bottom, p.lower_bound, p.found ? p.xp : p.lower_bound});
-    }
+    for (const PricePoint& p : points_)
+        for (double y : {p.lower_bound, p.found ? p.xp : p.lower_bound}) {
+            top = std::max(top, y);
+            if (y > 0) bottom = std::min(bottom, y);
+        }
+    // Nothing is free on a log scale: experience 0 sits on its floor.
+    floor_ = std::isfinite(bottom) ? static_cast<int>(std::floor(std::log10(bottom))) : 0;
+    const int ceiling = top > 0 ? std::max(floor_ + 1, static_cast<int>(std::ceil(std::log10(top)))) : floor_ + 1;
     scale_ = top >= 1e7 ? 1e6 : top >= 1e4 ? 1e3 : 1;
+    if (log_->isChecked()) {
+        auto* axis = qobject_cast<QCategoryAxis*>(y_);
+        if (!axis) set_axis(axis = new QCategoryAxis);
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+        // A label taller than its category shows as "...": six at most.
+        const int step = std::max(1, (ceiling - floor_ + 5) / 6);
+        const int top_decade = floor_ + (ceiling - floor_ + step - 1) / step * step;
+        axis->setStartValue(floor_);
+        for (int d = floor_; d <= top_decade; d += step) axis->append(decade_label(d), d);
+        axis->setRange(floor_, top_decade);
+    } else {
+        auto* axis = qobject_cast<QValueAxis*>(y_);
+        if (!axis) set_axis(axis = new QValueAxis);
+        axis->setLabelFormat(scale_ == 1e6   ? QStringLiteral("%g M")
+                             : scale_ == 1e3 ? QStringLiteral("%g k")
+                                             : QStringLiteral("%g"));
+        const double hi = std::max(top / scale_, 1.0);
+        axis->setRange(0, hi * 1.05);
+        axis->applyNiceNumbers();
+    }
     QList<QPointF> line, proven, unproven, bounds, chosen;
     for (const PricePoint& p : points_) {
-        const QPointF at(p.value, p.xp / scale_);
+        const QPointF at = drawn_at(p.value, p.xp);
         if (p.found && p.proven) {
             line << at;
             proven << at;
         } else {
             if (p.found) unproven << at;
-            bounds << QPointF(p.value, p.lower_bound / scale_);
+            bounds << drawn_at(p.value, p.lower_bound);
         }
         if (p.found && chosen_value_ && p.value == *chosen_value_) chosen << at;
     }
@@ -379,17 +446,6 @@ void PriceChart::draw() {
     unproven_->replace(unproven);
     bounds_->replace(bounds);
     chosen_->replace(chosen);
-    y_->setLabelFormat(scale_ == 1e6   ? QStringLiteral("%g M")
-                       : scale_ == 1e3 ? QStringLiteral("%g k")
-                                       : QStringLiteral("%g"));
-    if (points_.empty()) {
-        y_->setRange(0, 1);
-        return;
-    }
-    const double lo = bottom / scale_, hi = top / scale_;
-    const double pad = std::max(hi - lo, 1.0) * 0.05;
-    y_->setRange(std::max(0.0, lo - pad), hi + pad);
-    y_->applyNiceNumbers();
 }
 
 void PriceChart::show_state() {
@@ -416,7 +472,7 @@ void PriceChart::show_state() {
 }
 
 QPoint PriceChart::marker_position(const PricePoint& p) const {
-    const QPointF at = chart_->mapToPosition(QPointF(p.value, (p.found ? p.xp : p.lower_bound) / scale_), line_);
+    const QPointF at = chart_->mapToPosition(drawn_at(p.value, p.found ? p.xp : p.lower_bound), line_);
     return view_->mapFromScene(chart_->mapToScene(at));
 }
 

@@ -14,8 +14,10 @@
 #include "cli/plan_cli.h"
 #include "plan/plan.h"
 
+class QAbstractAxis;
 class QChart;
 class QChartView;
+class QCheckBox;
 class QLabel;
 class QLineSeries;
 class QPushButton;
@@ -46,11 +48,13 @@ struct PricePoint {
 };
 
 // The values the curve is first drawn at, in rising order: the current value,
-// the most, the chosen one when it lies between, and the multiples of a round
-// step (1, 2, 5, 10, 20, 25, 50, 100...) between them, at most `at_most` in all.
-// Nothing but the plans can say where the price jumps, so no sampling can be
-// sure to hit every jump; the curve then spends a few more points halving the
-// steepest rises, which is where the jumps lie.
+// the most, the chosen one when it lies between, and whole values evenly
+// spaced between them, at most `at_most` in all. Not round ones: the limits
+// and the tens of a weapon fall on round values, and a round step would meet
+// each at the same phase and hide it. Nothing but the plans can say where the
+// price jumps, so no sampling can be sure to hit every jump; the curve then
+// spends a few more points halving the steepest rises, which is where the
+// jumps lie.
 std::vector<double> curve_values(double from, double most, std::optional<double> chosen, std::size_t at_most);
 
 // The curve of the first target `name` (at least `least`, marked when given)
@@ -78,6 +82,8 @@ public:
     // Where a point's marker is in the view's viewport, and what pointing there shows.
     QPoint marker_position(const PricePoint& point) const;
     QString tip_at(const QPoint& viewport_position) const;
+    // Where a figure of experience at a value lies in the series' units.
+    QPointF drawn_at(double value, double xp) const;
     QChart* chart() const { return chart_; }
     QWidget* viewport() const;
 
@@ -93,18 +99,21 @@ private:
     void add(int generation, const PricePoint& point);
     void done(int generation, bool cancelled);
     void draw();
+    void set_axis(QAbstractAxis* axis);
+    double plotted(double xp) const;
     void show_state();
 
     std::function<CurveQuestion()> ask_;
     QChart* chart_ = nullptr;
     QChartView* view_ = nullptr;
     QValueAxis* x_ = nullptr;
-    QValueAxis* y_ = nullptr;
+    QAbstractAxis* y_ = nullptr;
     QLineSeries* line_ = nullptr;
     QScatterSeries* proven_ = nullptr;
     QScatterSeries* unproven_ = nullptr;
     QScatterSeries* bounds_ = nullptr;
     QScatterSeries* chosen_ = nullptr;
+    QCheckBox* log_ = nullptr;
     QPushButton* draw_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QLabel* status_ = nullptr;
@@ -117,7 +126,8 @@ private:
     std::size_t planned_ = 0;  // points the curve will have at most
     bool was_cancelled_ = false;
     bool curve_ = false;  // a curve was begun: the state line is its own
-    double scale_ = 1;    // experience per unit of the y axis
+    double scale_ = 1;    // experience per unit of the linear scale
+    int floor_ = 0;       // the lowest power of ten of the log scale
     std::vector<PricePoint> points_;
 };
 

@@ -37,13 +37,6 @@ QXYSeries* series(const PriceChart* chart, const QString& name) {
     return nullptr;
 }
 
-// Where a point is drawn, in the units of the series.
-QPointF drawn(const PriceChart* chart, const PricePoint& p, double xp) {
-    const QString format = static_cast<QValueAxis*>(chart->chart()->axes(Qt::Vertical).front())->labelFormat();
-    const double scale = format.endsWith(QStringLiteral(" M")) ? 1e6 : format.endsWith(QStringLiteral(" k")) ? 1e3 : 1;
-    return {p.value, xp / scale};
-}
-
 QString tip_at(PriceChart* chart, const QPoint& at) {
     QWidget* view = chart->viewport();
     QHelpEvent tip(QEvent::ToolTip, at, view->mapToGlobal(at));
@@ -65,6 +58,8 @@ private slots:
 
     void values_data();
     void values();
+    void long_ranges_data();
+    void long_ranges();
     void points_equal_the_command_line();
     void unproven_points_are_drawn_apart();
     void stop_keeps_the_points_drawn();
@@ -103,28 +98,59 @@ void PriceChartTest::values_data() {
     QTest::addColumn<double>("from");
     QTest::addColumn<double>("most");
     QTest::addColumn<double>("chosen");  // none when negative
+    QTest::addColumn<int>("at_most");
     QTest::addColumn<QList<double>>("expected");
-    QList<double> by_25{7};
-    for (int v = 25; v < 800; v += 25) by_25 << v;
-    by_25 << 800;
-    QTest::newRow("Sword of a fresh Warrior: steps of 25") << 7.0 << 800.0 << -1.0 << by_25;
-    QList<double> chosen{7, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 58, 60, 65, 70, 75, 80, 85, 90, 95, 100};
-    QTest::newRow("the chosen value between steps") << 7.0 << 100.0 << 58.0 << chosen;
-    chosen.removeOne(58);
-    QTest::newRow("the chosen value on a step") << 7.0 << 100.0 << 60.0 << chosen;
-    QTest::newRow("the chosen value beyond the most") << 7.0 << 100.0 << 400.0 << chosen;
-    QTest::newRow("a quarter point start, steps of 1") << 16.25 << 20.0 << -1.0 << QList<double>{16.25, 17, 18, 19, 20};
-    QTest::newRow("nothing to raise") << 50.0 << 50.0 << 60.0 << QList<double>{50};
+    QTest::newRow("room for every value") << 7.0 << 12.0 << -1.0 << 40 << QList<double>{7, 8, 9, 10, 11, 12};
+    QTest::newRow("a quarter point start") << 16.25 << 20.0 << -1.0 << 40 << QList<double>{16.25, 17, 18, 19, 20};
+    QTest::newRow("three between, evenly") << 0.0 << 10.0 << -1.0 << 5 << QList<double>{0, 1, 5, 9, 10};
+    QTest::newRow("the chosen value takes a place") << 0.0 << 10.0 << 6.0 << 5 << QList<double>{0, 1, 6, 9, 10};
+    QTest::newRow("the chosen value on one") << 0.0 << 10.0 << 5.0 << 6 << QList<double>{0, 1, 5, 9, 10};
+    QTest::newRow("the chosen value beyond the most") << 0.0 << 10.0 << 40.0 << 5 << QList<double>{0, 1, 5, 9, 10};
+    QTest::newRow("one between") << 0.0 << 10.0 << -1.0 << 3 << QList<double>{0, 5, 10};
+    QTest::newRow("nothing to raise") << 50.0 << 50.0 << 60.0 << 40 << QList<double>{50};
 }
 
 void PriceChartTest::values() {
     QFETCH(double, from);
     QFETCH(double, most);
     QFETCH(double, chosen);
+    QFETCH(int, at_most);
     QFETCH(QList<double>, expected);
-    const std::vector<double> v =
-        quorvel::ui::curve_values(from, most, chosen < 0 ? std::nullopt : std::optional<double>(chosen), 40);
+    const std::vector<double> v = quorvel::ui::curve_values(
+        from, most, chosen < 0 ? std::nullopt : std::optional<double>(chosen), static_cast<std::size_t>(at_most));
     QCOMPARE(QList<double>(v.begin(), v.end()), expected);
+}
+
+// Across a long range the values fill their number, evenly (no gap a whole
+// value longer than another) and not on a round step, where the limits and
+// the tens of a weapon fall.
+void PriceChartTest::long_ranges_data() {
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("most");
+    QTest::newRow("Sword of a fresh Warrior") << 7.0 << 800.0;
+    QTest::newRow("weapon of a fresh Seyan'Du") << 12.0 << 357.0;
+    QTest::newRow("a span of a round number") << 10.0 << 400.0;
+}
+
+void PriceChartTest::long_ranges() {
+    QFETCH(double, from);
+    QFETCH(double, most);
+    const std::vector<double> v = quorvel::ui::curve_values(from, most, std::nullopt, 40);
+    QCOMPARE(v.size(), std::size_t(40));
+    QCOMPARE(v.front(), from);
+    QCOMPARE(v.back(), most);
+    double shortest = most, longest = 0;
+    bool all_tens = true;
+    for (std::size_t k = 1; k + 1 < v.size(); ++k) {
+        QCOMPARE(v[k], std::floor(v[k]));
+        if (k > 1) {
+            shortest = std::min(shortest, v[k] - v[k - 1]);
+            longest = std::max(longest, v[k] - v[k - 1]);
+        }
+        all_tens = all_tens && std::fmod(v[k], 10) == std::fmod(v[1], 10);
+    }
+    QVERIFY(longest - shortest <= 1);
+    QVERIFY(!all_tens);
 }
 
 // Each point is the plan of its value alone from the sheet after Update; the
@@ -146,7 +172,8 @@ void PriceChartTest::points_equal_the_command_line() {
     }
     const auto chosen = std::find_if(points.begin(), points.end(), [](const PricePoint& q) { return q.value == 60; });
     QVERIFY(chosen != points.end());
-    QCOMPARE(series(c, QStringLiteral("Chosen target"))->points(), QList<QPointF>{drawn(c, *chosen, chosen->xp)});
+    QCOMPARE(series(c, QStringLiteral("Chosen target"))->points(),
+             QList<QPointF>{c->drawn_at(chosen->value, chosen->xp)});
     QCOMPARE(series(c, QStringLiteral("Least experience"))->count(), int(points.size()));
     QCOMPARE(series(c, QStringLiteral("Not proven"))->count(), 0);
 
@@ -183,9 +210,9 @@ void PriceChartTest::unproven_points_are_drawn_apart() {
     QVERIFY(!c->running());
     QList<QPointF> line, hollow, bounds;
     for (const PricePoint& q : c->points()) {
-        if (q.found && q.proven) line << drawn(c, q, q.xp);
-        if (q.found && !q.proven) hollow << drawn(c, q, q.xp);
-        if (!q.proven) bounds << drawn(c, q, q.lower_bound);
+        if (q.found && q.proven) line << c->drawn_at(q.value, q.xp);
+        if (q.found && !q.proven) hollow << c->drawn_at(q.value, q.xp);
+        if (!q.proven) bounds << c->drawn_at(q.value, q.lower_bound);
     }
     QVERIFY(!hollow.isEmpty());
     QVERIFY(!line.isEmpty());
