@@ -3,6 +3,7 @@
 // search did not prove drawn apart, and a curve that ends with its window.
 
 #include <QChart>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QValueAxis>
+#include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -222,6 +224,22 @@ void PriceChartTest::unproven_points_are_drawn_apart() {
     QCOMPARE(series(c, QStringLiteral("Its lower bound"))->points(), bounds);
     QCOMPARE(series(c, QStringLiteral("Not proven"))->brush().style(), Qt::NoBrush);
     QVERIFY(series(c, QStringLiteral("Proven"))->brush().style() != Qt::NoBrush);
+    // On the log scale, each bound lies beneath its point.
+    for (const PricePoint& q : c->points()) {
+        if (q.xp >= 10) QCOMPARE(c->drawn_at(q.value, q.xp).y(), std::log10(q.xp));
+        if (q.found && !q.proven) QVERIFY(c->drawn_at(q.value, q.lower_bound).y() <= c->drawn_at(q.value, q.xp).y());
+    }
+    // Unticked, the scale is linear, in the unit its labels name.
+    QTest::mouseClick(c->findChild<QCheckBox*>(QStringLiteral("log_scale")), Qt::LeftButton, {}, QPoint(4, 4));
+    const auto* linear = qobject_cast<QValueAxis*>(c->chart()->axes(Qt::Vertical).front());
+    QVERIFY(linear);
+    const double unit = linear->labelFormat().endsWith(QStringLiteral(" M"))   ? 1e6
+                        : linear->labelFormat().endsWith(QStringLiteral(" k")) ? 1e3
+                                                                               : 1;
+    QList<QPointF> hollow_linear;
+    for (const PricePoint& q : c->points())
+        if (q.found && !q.proven) hollow_linear << QPointF(q.value, q.xp / unit);
+    QCOMPARE(series(c, QStringLiteral("Not proven"))->points(), hollow_linear);
 
     const auto unproven =
         std::find_if(c->points().begin(), c->points().end(), [](const PricePoint& q) { return q.found && !q.proven; });
