@@ -75,7 +75,7 @@ double most_of(const CurveQuestion& q, double from, const std::atomic<bool>* can
     return a.unreachable.empty() ? from : std::max(from, a.unreachable.front().most);
 }
 
-// Every other point first, then those between: the shape shows early.
+// The last value, then values ever closer together: the shape shows early.
 std::vector<std::size_t> coarse_to_fine(std::size_t n) {
     std::vector<std::size_t> order;
     std::vector<bool> taken(n);
