@@ -309,6 +309,7 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
                 << group_thousands(p.bound) << "   " << std::flush;
         };
     }
+    const auto started = std::chrono::steady_clock::now();
     const plan::Answer a = solve_confirmed(source, bounds, q);
     if (shown) err << "\r\033[K" << std::flush;
 
@@ -328,7 +329,7 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
         // The box's one text stands for every cause; here the system's is shown.
         if (!prompter.message.empty()) throw Failure{escaped(o.save) + ": cannot save: " + disk.failure()};
     }
-    print_answer(o, source, a, out, target_costs(source, asked, a));
+    print_answer(o, source, a, out, target_costs(source, asked, a, started));
     return 0;
 }
 
@@ -391,21 +392,28 @@ plan::Answer solve_confirmed(const Sheet& source, const plan::Bounds& bounds, co
     return a;
 }
 
-std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& p, const plan::Answer& a) {
+std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& p, const plan::Answer& a,
+                                     std::chrono::steady_clock::time_point started) {
     std::vector<TargetCost> costs;
     if (p.question.maximize || !a.sheet) return costs;
+    const auto deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(std::min(p.question.time_limit, 1e7)));
     const std::vector<Target>& targets = p.question.reach;
     for (std::size_t k = 0; k < targets.size(); ++k) {
         plan::Question without = p.question;
         without.progress = nullptr;  // the progress shown is the plan's own
         without.reach.erase(without.reach.begin() + static_cast<std::ptrdiff_t>(k));
+        without.time_limit =
+            std::max(0.0, std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count());
         TargetCost c;
         if (without.reach.empty()) {
             c.saved = a.xp - a.least_xp;  // the bounds' cheapest build meets no target
         } else {
             const plan::Answer rest = plan::solve(source, p.bounds, without);
-            if (!rest.sheet) return {};  // cancelled before any build
-            c.saved = a.xp - rest.xp;
+            if (p.question.cancelled && p.question.cancelled->load()) return {};
+            // The plan's own build meets the other targets too: a search that
+            // ran out of time before it found as cheap a one saves at least 0.
+            c.saved = a.xp - (rest.sheet ? std::min(rest.xp, a.xp) : a.xp);
             c.proven = rest.outcome == Outcome::optimal;
         }
         c.proven = c.proven && a.outcome == Outcome::optimal;

@@ -2,6 +2,7 @@
 // quorvel-cli plan: the cheapest build that reaches given values, or the best
 // build for a budget, worked out by the planner and checked by the engine.
 
+#include <chrono>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -50,12 +51,16 @@ std::vector<std::string> outcome_messages(const PlanOptions& options, const plan
 
 // What each --reach target costs on its own: the experience the plan saves
 // without it, each worked out by a plan of the other targets (proven or not).
-// None for a --maximize question or an answer without a build.
+// These plans share what the question's time limit leaves, counted from
+// `started` (when the plan itself began): the limit bounds the whole answer,
+// and a plan that used all of it is not proven, so neither could its costs be.
+// None for a --maximize question, an answer without a build, or a cancelled one.
 struct TargetCost {
     double saved = 0;
     bool proven = true;
 };
-std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& question, const plan::Answer& answer);
+std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& question, const plan::Answer& answer,
+                                     std::chrono::steady_clock::time_point started);
 
 // What the command prints of an answer to the question `options` ask of
 // `source`, as text or JSON, with the targets' costs when given; the --save

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -23,6 +24,7 @@
 #include "files/save_load.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
+#include "ui/price_chart.h"
 #include "ui/route_view.h"
 #include "ui/sheet_window.h"
 
@@ -93,6 +95,13 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     route_ = button(this, QStringLiteral("R&oute..."), "route");
     apply_ = button(this, QStringLiteral("&Apply to sheet"), "apply");
     save_as_ = button(this, QStringLiteral("&Save As..."), "save_as");
+    chart_ = new PriceChart(this);
+    chart_->set_question([this] {
+        const bool any = targets_->rowCount() > 0;
+        return curve_question(sheet_->sheet(), options(),
+                              any ? static_cast<QComboBox*>(targets_->cellWidget(0, 0))->currentText() : QString(),
+                              any ? targets_->item(0, 1)->text() : QString());
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(reach_);
@@ -121,14 +130,18 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     run->addWidget(busy_, 1);
     layout->addLayout(run);
     layout->addWidget(status_);
-    layout->addWidget(answer_text_, 1);
+    auto* answer_and_curve = new QSplitter(Qt::Vertical, this);
+    answer_and_curve->addWidget(answer_text_);
+    answer_and_curve->addWidget(chart_);
+    answer_and_curve->setStretchFactor(1, 1);  // the curve takes the room the answer leaves
+    layout->addWidget(answer_and_curve, 1);
     auto* use = new QHBoxLayout;
     use->addStretch();
     use->addWidget(route_);
     use->addWidget(apply_);
     use->addWidget(save_as_);
     layout->addLayout(use);
-    resize(620, 700);
+    resize(640, 820);
 
     connect(add_, &QPushButton::clicked, this, &PlanWindow::add_target_row);
     connect(remove_, &QPushButton::clicked, this, &PlanWindow::remove_target_row);
@@ -154,6 +167,7 @@ PlanWindow::~PlanWindow() { stop(); }
 void PlanWindow::closeEvent(QCloseEvent* event) {
     if (route_view_) route_view_->close();
     stop();
+    chart_->stop();
     QWidget::closeEvent(event);
 }
 
@@ -265,8 +279,9 @@ void PlanWindow::start() {
     };
     status_->setText(QStringLiteral("Planning..."));
     worker_ = QThread::create([this, source = std::move(source), pq = std::move(pq)] {
+        const auto started = std::chrono::steady_clock::now();
         auto answer = std::make_shared<plan::Answer>(cli::solve_confirmed(source, pq.bounds, pq.question));
-        auto costs = std::make_shared<std::vector<cli::TargetCost>>(cli::target_costs(source, pq, *answer));
+        auto costs = std::make_shared<std::vector<cli::TargetCost>>(cli::target_costs(source, pq, *answer, started));
         QMetaObject::invokeMethod(
             this, [this, answer, costs] { done(*answer, *costs); }, Qt::QueuedConnection);
     });

@@ -25,6 +25,7 @@ class QThread;
 
 namespace quorvel::ui {
 
+class PriceChart;
 class SheetWindow;
 class RouteView;
 
@@ -91,6 +92,7 @@ private:
     QPlainTextEdit* answer_text_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* save_as_ = nullptr;
+    PriceChart* chart_ = nullptr;
 
     QThread* worker_ = nullptr;
     std::atomic<bool> cancelled_{false};

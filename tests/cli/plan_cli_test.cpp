@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -117,6 +118,34 @@ TEST(PlanOutput, EachTargetCostsWhatAPlanWithoutItSaves) {
             ASSERT_EQ(c.size(), 2u);
             EXPECT_EQ(c[1], group_thousands(cost));
         }
+    }
+}
+
+// The costs share the plan's one time limit: begun when the plan had used all
+// of it, none is proven, and each saves no more than the proven one (the
+// searches stop at their first look at the clock, so the verdict does not
+// depend on the machine's speed).
+TEST(PlanOutput, TheCostsShareThePlansTimeLimit) {
+    const Sheet source = new_sheet(ClassId::seyan);
+    cli::PlanOptions o;
+    o.source = "seyan";
+    o.reach = {"Sword=100", "armor=120", "speed=100"};
+    o.time_limit = "30";
+    const cli::PlanQuestion q = cli::plan_question(o, source);
+    ASSERT_EQ(q.problem, "");
+    const plan::Answer a = plan::solve(source, q.bounds, q.question);
+    ASSERT_EQ(a.outcome, plan::Outcome::optimal);
+    const auto now = std::chrono::steady_clock::now();
+    const std::vector<cli::TargetCost> in_time = cli::target_costs(source, q, a, now);
+    const std::vector<cli::TargetCost> too_late = cli::target_costs(source, q, a, now - std::chrono::seconds(30));
+    ASSERT_EQ(in_time.size(), o.reach.size());
+    ASSERT_EQ(too_late.size(), o.reach.size());
+    for (std::size_t k = 0; k < o.reach.size(); ++k) {
+        SCOPED_TRACE(o.reach[k]);
+        EXPECT_TRUE(in_time[k].proven);
+        EXPECT_FALSE(too_late[k].proven);
+        EXPECT_GE(too_late[k].saved, 0);
+        EXPECT_LE(too_late[k].saved, in_time[k].saved);
     }
 }
 

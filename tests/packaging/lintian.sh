@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the .deb into a scratch folder and checks it as a distribution would:
 # lintian shows no error or warning, the manual pages, the completion and
-# every icon size are in it, and the unpacked tree passes appstreamcli. Usage: lintian.sh BUILD_DIR SCRATCH_DIR
+# every icon size are in it, apt can install it, and the unpacked tree passes
+# appstreamcli. Usage: lintian.sh BUILD_DIR SCRATCH_DIR
 set -eu
 build=$1
 out=$2
@@ -48,6 +49,15 @@ for size in 16 22 24 32 48 64 128 256; do
     f=/usr/share/icons/hicolor/${size}x$size/apps/org.quorvel.Quorvel.png
     grep -qx "$f" "$out/contents.txt" || { echo "FAIL: $f is not in the package"; status=1; }
 done
+
+# The windows program links Qt Charts: the package depends on it, and apt can
+# install the package with what it depends on.
+dpkg-deb --field "$deb" Depends | grep -q 'libqt6charts6' ||
+    { echo "FAIL: the package does not depend on libqt6charts6"; status=1; }
+if command -v apt-get >/dev/null 2>&1; then
+    apt-get install --simulate --quiet --quiet "$deb" >"$out/install.txt" 2>&1 ||
+        { cat "$out/install.txt"; echo "FAIL: apt cannot install the package"; status=1; }
+fi
 
 # Unpacked, the metainfo finds its desktop entry and icons as a software centre would.
 if command -v appstreamcli >/dev/null 2>&1; then

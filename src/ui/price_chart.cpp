@@ -1,0 +1,515 @@
+#include "ui/price_chart.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QThread>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cli/plan_cli.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
+
+namespace quorvel::ui {
+namespace {
+
+// The first pass spreads its points evenly; the rest go where the price jumps.
+constexpr std::size_t kEvenPoints = 40;
+constexpr std::size_t kJumpPoints = 20;
+// Far beyond what any goal reaches: the plan of it says how far the goal goes.
+constexpr double kBeyondAll = 1e9;
+constexpr int kPointingRadius = 12;
+
+const QColor kProvenColour(0x1f, 0x5f, 0xaf);
+const QColor kUnprovenColour(0xd0, 0x6a, 0x00);
+const QColor kChosenColour(0xc0, 0x1c, 0x28);
+
+// The least of 1, 2, 5, 10, 20, 25, 50, 100... that leaves at most `count`
+// multiples in the span: the step of the value axis' ticks.
+double round_step(double span, std::size_t count) {
+    for (double power = 1;; power *= 10)
+        for (double m : {1.0, 2.0, 2.5, 5.0})
+            if ((m != 2.5 || power > 1) && std::floor(span / (m * power)) + 1 <= static_cast<double>(count))
+                return m * power;
+}
+
+std::optional<PricePoint> price_of(const CurveQuestion& q, double value, const std::atomic<bool>* cancelled) {
+    plan::Question pq;
+    pq.reach = {{q.goal, value}};
+    pq.time_limit = q.time_limit;
+    pq.cancelled = cancelled;
+    const plan::Answer a = plan::solve(*q.source, q.bounds, pq);
+    if (a.outcome == plan::Outcome::unreachable || a.outcome == plan::Outcome::together) return std::nullopt;
+    PricePoint p;
+    p.value = value;
+    p.found = a.sheet.has_value();
+    p.proven = a.outcome == plan::Outcome::optimal;
+    p.xp = a.xp;
+    p.lower_bound = a.lower_bound;
+    if (a.sheet) p.level = a.sheet->level;
+    return p;
+}
+
+// The most the goal reaches (for the weapon value only what the search could
+// settle in the time: a floor of it).
+double most_of(const CurveQuestion& q, double from, const std::atomic<bool>* cancelled) {
+    plan::Question pq;
+    pq.reach = {{q.goal, kBeyondAll}};
+    pq.time_limit = q.time_limit;
+    pq.cancelled = cancelled;
+    const plan::Answer a = plan::solve(*q.source, q.bounds, pq);
+    return a.unreachable.empty() ? from : std::max(from, a.unreachable.front().most);
+}
+
+// The last value, then values ever closer together: the shape shows early.
+std::vector<std::size_t> coarse_to_fine(std::size_t n) {
+    std::vector<std::size_t> order;
+    std::vector<bool> taken(n);
+    const auto take = [&](std::size_t i) {
+        if (i < n && !taken[i]) {
+            taken[i] = true;
+            order.push_back(i);
+        }
+    };
+    if (n > 0) take(n - 1);
+    std::size_t stride = 1;
+    while (stride * 2 < n) stride *= 2;
+    for (;; stride /= 2) {
+        for (std::size_t i = 0; i < n; i += stride) take(i);
+        if (stride == 1) break;
+    }
+    return order;
+}
+
+// The value halfway across the gap whose rise is the most above what the
+// slopes beside it would give; nothing once no gap can be halved. Rises are
+// weighed as the log scale shows them: in the ratio of the prices, so that a
+// jump at the cheap end counts as much as one at the dear end.
+std::optional<double> steepest_gap(const std::vector<PricePoint>& known) {
+    std::vector<const PricePoint*> f;
+    for (const PricePoint& p : known)
+        if (p.found) f.push_back(&p);
+    const auto y = [&](std::size_t k) { return std::log10(std::max(f[k]->xp, 1.0)); };
+    const auto slope = [&](std::size_t k) { return (y(k + 1) - y(k)) / (f[k + 1]->value - f[k]->value); };
+    std::optional<double> best;
+    double most = 0;
+    for (std::size_t k = 0; k + 1 < f.size(); ++k) {
+        const double width = f[k + 1]->value - f[k]->value;
+        const double half = f[k]->value + std::floor(width / 2);
+        if (width < 2 || std::any_of(known.begin(), known.end(), [&](const PricePoint& p) { return p.value == half; }))
+            continue;
+        double beside = std::numeric_limits<double>::infinity();
+        if (k > 0) beside = slope(k - 1);
+        if (k + 2 < f.size()) beside = std::min(beside, slope(k + 1));
+        if (!std::isfinite(beside)) beside = 0;
+        const double excess = y(k + 1) - y(k) - width * std::max(0.0, beside);
+        if (excess > most) {
+            most = excess;
+            best = half;
+        }
+    }
+    return best;
+}
+
+// Experience at a power of ten, as the log scale's label.
+QString decade_label(int decade) {
+    if (decade < 6) return QString::fromStdString(group_thousands(std::pow(10.0, decade)));
+    return QString::fromStdString(group_thousands(std::pow(10.0, decade - 6))) + QStringLiteral(" M");
+}
+
+QScatterSeries* markers(const QString& name, QScatterSeries::MarkerShape shape, double size, const QBrush& brush,
+                        const QPen& pen) {
+    auto* s = new QScatterSeries;
+    s->setName(name);
+    s->setMarkerShape(shape);
+    s->setMarkerSize(size);
+    s->setBrush(brush);
+    s->setPen(pen);
+    return s;
+}
+
+}  // namespace
+
+std::vector<double> curve_values(double from, double most, std::optional<double> chosen, std::size_t at_most) {
+    std::vector<double> values{from};
+    if (most <= from) return values;
+    const double mark = chosen.value_or(from);
+    const bool between = mark > from && mark < most;
+    const std::size_t ends = between ? 3 : 2;
+    const double first = std::floor(from) + 1, last = std::ceil(most) - 1;
+    if (at_most > ends && last >= first) {
+        const std::size_t inner = at_most - ends;
+        const double count = last - first + 1;
+        if (count <= static_cast<double>(inner)) {
+            for (double v = first; v <= last; ++v) values.push_back(v);
+        } else {
+            const double gap = inner > 1 ? (count - 1) / static_cast<double>(inner - 1) : 0;
+            for (std::size_t k = 0; k < inner; ++k)
+                values.push_back(first + std::round(static_cast<double>(k) * gap + (inner > 1 ? 0 : (count - 1) / 2)));
+        }
+    }
+    if (between) values.push_back(mark);
+    values.push_back(most);
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+}
+
+CurveQuestion curve_question(const Sheet& sheet, cli::PlanOptions options, const QString& name, const QString& least) {
+    CurveQuestion c;
+    if (name.isEmpty()) {
+        c.problem = "Add a target: the curve is of the first one.";
+        return c;
+    }
+    c.name = name;
+    Sheet source = sheet;
+    calculate_Click(source);
+    const QString at_least = least.trimmed();
+    options.maximize.clear();
+    options.budget.clear();
+    options.level.clear();
+    options.reach = {
+        (name + QStringLiteral(">=") + (at_least.isEmpty() ? QStringLiteral("0") : at_least)).toStdString()};
+    const cli::PlanQuestion pq = cli::plan_question(options, source);
+    if (!pq.problem.empty()) {
+        c.problem = pq.problem;
+        return c;
+    }
+    c.source = std::move(source);
+    c.bounds = pq.bounds;
+    c.goal = pq.question.reach.front().goal;
+    c.time_limit = pq.question.time_limit;
+    if (!at_least.isEmpty()) c.chosen = pq.question.reach.front().value;
+    return c;
+}
+
+PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("price_chart"));
+    chart_ = new QChart;
+    // (At the bottom, Qt 6.4 leaves the log scale's labels no room: "...")
+    chart_->legend()->setAlignment(Qt::AlignTop);
+    x_ = new QValueAxis;
+    x_->setLabelFormat(QStringLiteral("%g"));
+    chart_->addAxis(x_, Qt::AlignBottom);
+
+    line_ = new QLineSeries;
+    line_->setName(QStringLiteral("Least experience"));
+    line_->setPen(QPen(kProvenColour, 2));
+    proven_ =
+        markers(QStringLiteral("Proven"), QScatterSeries::MarkerShapeCircle, 7, kProvenColour, QPen(kProvenColour));
+    unproven_ = markers(QStringLiteral("Not proven"), QScatterSeries::MarkerShapeCircle, 10, Qt::NoBrush,
+                        QPen(kUnprovenColour, 2));
+    bounds_ = markers(QStringLiteral("Its lower bound"), QScatterSeries::MarkerShapeRectangle, 6, kUnprovenColour,
+                      QPen(kUnprovenColour));
+    chosen_ = markers(QStringLiteral("Chosen target"), QScatterSeries::MarkerShapeStar, 18, kChosenColour,
+                      QPen(kChosenColour));
+    for (QXYSeries* s : std::initializer_list<QXYSeries*>{line_, proven_, unproven_, bounds_, chosen_}) {
+        chart_->addSeries(s);
+        s->attachAxis(x_);
+    }
+    // The line stands for the proven points in the legend.
+    for (QLegendMarker* m : chart_->legend()->markers(proven_)) m->setVisible(false);
+
+    view_ = new QChartView(chart_, this);
+    view_->setObjectName(QStringLiteral("curve_view"));
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setMinimumHeight(300);
+    view_->viewport()->setMouseTracking(true);
+    view_->viewport()->installEventFilter(this);
+
+    // Prices grow by powers of ten across the range: only a log scale shows
+    // the jumps at both ends.
+    log_ = new QCheckBox(QStringLiteral("Lo&g scale"), this);
+    log_->setObjectName(QStringLiteral("log_scale"));
+    log_->setChecked(true);
+    draw_ = new QPushButton(QStringLiteral("Price c&urve"), this);
+    draw_->setObjectName(QStringLiteral("curve"));
+    draw_->setToolTip(QStringLiteral("The least experience for each value of the first target, from this build"));
+    cancel_ = new QPushButton(QStringLiteral("S&top curve"), this);
+    cancel_->setObjectName(QStringLiteral("curve_cancel"));
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("curve_status"));
+    status_->setWordWrap(true);  // a long state line must not widen the window
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->addWidget(draw_);
+    row->addWidget(cancel_);
+    row->addWidget(status_, 1);
+    row->addWidget(log_);
+    layout->addLayout(row);
+    layout->addWidget(view_, 1);
+
+    connect(draw_, &QPushButton::clicked, this, qOverload<>(&PriceChart::start));
+    connect(cancel_, &QPushButton::clicked, this, &PriceChart::cancel);
+    connect(log_, &QCheckBox::toggled, this, &PriceChart::draw);
+    draw();
+    show_state();
+}
+
+PriceChart::~PriceChart() { stop(); }
+
+QWidget* PriceChart::viewport() const { return view_->viewport(); }
+
+void PriceChart::start() {
+    if (ask_) start(ask_());
+}
+
+void PriceChart::start(const CurveQuestion& q) {
+    stop();
+    points_.clear();
+    name_ = q.name;
+    chosen_value_ = q.chosen;
+    was_cancelled_ = false;
+    planned_ = 0;
+    curve_ = q.source.has_value();
+    chart_->setTitle(q.name.isEmpty() ? QString()
+                                      : QStringLiteral("The least experience for each value of %1").arg(q.name));
+    x_->setTitleText(q.name);
+    draw();
+    if (!q.source) {
+        status_->setText(QString::fromStdString(q.problem));
+        show_state();
+        return;
+    }
+    cancelled_ = false;
+    const int generation = ++generation_;
+    // The worker reads only the question it holds and the cancel flag; all it
+    // finds reaches the window through its queue.
+    worker_ = QThread::create([this, q, generation] {
+        const auto post = [this](auto f) { QMetaObject::invokeMethod(this, f, Qt::QueuedConnection); };
+        const double from = plan::goal_value(*q.source, q.goal);
+        const double most = most_of(q, from, &cancelled_);
+        const std::vector<double> values = curve_values(from, most, q.chosen, kEvenPoints);
+        post([this, generation, from, most] { range_known(generation, from, most); });
+        std::vector<PricePoint> known;
+        const auto price = [&](double v) {
+            if (cancelled_) return false;
+            const std::optional<PricePoint> p = price_of(q, v, &cancelled_);
+            if (cancelled_) return false;  // stopped half way: not a point of its time limit
+            if (p) {
+                known.insert(std::upper_bound(known.begin(), known.end(), v,
+                                              [](double x, const PricePoint& k) { return x < k.value; }),
+                             *p);
+                post([this, generation, p = *p] { add(generation, p); });
+            }
+            return true;
+        };
+        std::vector<std::size_t> order = coarse_to_fine(values.size());
+        if (q.chosen) {
+            const auto at = std::find(values.begin(), values.end(), *q.chosen);
+            if (at != values.end()) {
+                const auto i = static_cast<std::size_t>(at - values.begin());
+                order.erase(std::find(order.begin(), order.end(), i));
+                order.insert(order.begin(), i);
+            }
+        }
+        bool going = true;
+        for (std::size_t i : order)
+            if (!(going = price(values[i]))) break;
+        for (std::size_t k = 0; going && k < kJumpPoints; ++k) {
+            const std::optional<double> v = steepest_gap(known);
+            if (!v) break;
+            going = price(*v);
+        }
+        post([this, generation, going] { done(generation, !going); });
+    });
+    show_state();
+    worker_->start();
+}
+
+void PriceChart::cancel() { cancelled_ = true; }
+
+void PriceChart::stop() {
+    if (!worker_) return;
+    cancelled_ = true;
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    ++generation_;  // what it posted on the way is dropped
+    was_cancelled_ = true;
+    show_state();
+}
+
+void PriceChart::range_known(int generation, double from, double most) {
+    if (generation != generation_) return;
+    planned_ = curve_values(from, most, chosen_value_, kEvenPoints).size() + (most > from + 2 ? kJumpPoints : 0);
+    const double pad = std::max(0.5, (most - from) * 0.02);
+    x_->setRange(from - pad, most + pad);
+    // Ticks at round values, not at the ends of the range.
+    x_->setTickType(QValueAxis::TicksDynamic);
+    x_->setTickAnchor(0);
+    x_->setTickInterval(round_step(most - from, 8));
+    show_state();
+}
+
+void PriceChart::add(int generation, const PricePoint& point) {
+    if (generation != generation_) return;
+    points_.insert(std::upper_bound(points_.begin(), points_.end(), point.value,
+                                    [](double v, const PricePoint& p) { return v < p.value; }),
+                   point);
+    draw();
+    show_state();
+    emit point_added();
+}
+
+void PriceChart::done(int generation, bool cancelled) {
+    if (generation != generation_ || !worker_) return;
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    was_cancelled_ = cancelled;
+    show_state();
+    emit finished();
+}
+
+double PriceChart::plotted(double xp) const {
+    return log_->isChecked() ? std::log10(std::max(xp, std::pow(10.0, floor_))) : xp / scale_;
+}
+
+QPointF PriceChart::drawn_at(double value, double xp) const { return {value, plotted(xp)}; }
+
+// A log scale's labels are categories, a linear one's numbers: each its own axis.
+void PriceChart::set_axis(QAbstractAxis* axis) {
+    if (y_) {
+        for (QAbstractSeries* s : chart_->series()) s->detachAxis(y_);
+        chart_->removeAxis(y_);
+        delete y_;
+    }
+    y_ = axis;
+    y_->setTitleText(QStringLiteral("Experience"));
+    chart_->addAxis(y_, Qt::AlignLeft);
+    for (QAbstractSeries* s : chart_->series()) s->attachAxis(y_);
+}
+
+void PriceChart::draw() {
+    double top = 0, bottom = std::numeric_limits<double>::infinity();
+    for (const PricePoint& p : points_)
+        for (double y : {p.lower_bound, p.found ? p.xp : p.lower_bound}) {
+            top = std::max(top, y);
+            if (y > 0) bottom = std::min(bottom, y);
+        }
+    // Nothing is free on a log scale: experience 0 sits on its floor.
+    floor_ = std::isfinite(bottom) ? static_cast<int>(std::floor(std::log10(bottom))) : 0;
+    const int ceiling = top > 0 ? std::max(floor_ + 1, static_cast<int>(std::ceil(std::log10(top)))) : floor_ + 1;
+    scale_ = top >= 1e7 ? 1e6 : top >= 1e4 ? 1e3 : 1;
+    if (log_->isChecked()) {
+        auto* axis = qobject_cast<QCategoryAxis*>(y_);
+        if (!axis) set_axis(axis = new QCategoryAxis);
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+        // A label taller than its category shows as "...": six at most.
+        const int step = std::max(1, (ceiling - floor_ + 5) / 6);
+        const int top_decade = floor_ + (ceiling - floor_ + step - 1) / step * step;
+        axis->setStartValue(floor_);
+        for (int d = floor_; d <= top_decade; d += step) axis->append(decade_label(d), d);
+        axis->setRange(floor_, top_decade);
+    } else {
+        auto* axis = qobject_cast<QValueAxis*>(y_);
+        if (!axis) set_axis(axis = new QValueAxis);
+        axis->setLabelFormat(scale_ == 1e6   ? QStringLiteral("%g M")
+                             : scale_ == 1e3 ? QStringLiteral("%g k")
+                                             : QStringLiteral("%g"));
+        const double hi = std::max(top / scale_, 1.0);
+        axis->setRange(0, hi * 1.05);
+        axis->applyNiceNumbers();
+    }
+    QList<QPointF> line, proven, unproven, bounds, chosen;
+    for (const PricePoint& p : points_) {
+        const QPointF at = drawn_at(p.value, p.xp);
+        if (p.found && p.proven) {
+            line << at;
+            proven << at;
+        } else {
+            if (p.found) unproven << at;
+            bounds << drawn_at(p.value, p.lower_bound);
+        }
+        if (p.found && chosen_value_ && p.value == *chosen_value_) chosen << at;
+    }
+    line_->replace(line);
+    proven_->replace(proven);
+    unproven_->replace(unproven);
+    bounds_->replace(bounds);
+    chosen_->replace(chosen);
+}
+
+void PriceChart::show_state() {
+    const bool busy = running();
+    draw_->setEnabled(!busy);
+    cancel_->setEnabled(busy);
+    if (!curve_) return;  // the problem, if any, stays
+    const std::size_t unproven = static_cast<std::size_t>(
+        std::count_if(points_.begin(), points_.end(), [](const PricePoint& p) { return !p.proven; }));
+    QString text;
+    if (busy && planned_ == 0)
+        text = QStringLiteral("%1: finding the most it reaches...").arg(name_);
+    else if (busy)
+        text = QStringLiteral("%1: %2 of up to %3 points...").arg(name_).arg(points_.size()).arg(planned_);
+    else
+        text = QStringLiteral("%1%2: %3 points")
+                   .arg(was_cancelled_ ? QStringLiteral("Stopped. ") : QString(), name_)
+                   .arg(points_.size());
+    if (unproven > 0)
+        text += QStringLiteral(", %1 not proven in the time (hollow, over their lower bound)").arg(unproven);
+    else if (!busy && !points_.empty())
+        text += QStringLiteral(", all proven");
+    status_->setText(text + (busy ? QString() : QStringLiteral(".")));
+}
+
+QPoint PriceChart::marker_position(const PricePoint& p) const {
+    const QPointF at = chart_->mapToPosition(drawn_at(p.value, p.found ? p.xp : p.lower_bound), line_);
+    return view_->mapFromScene(chart_->mapToScene(at));
+}
+
+QString PriceChart::tip_at(const QPoint& pos) const {
+    const PricePoint* nearest = nullptr;
+    int best = kPointingRadius * kPointingRadius + 1;
+    for (const PricePoint& p : points_) {
+        const QPoint d = marker_position(p) - pos;
+        const int distance = d.x() * d.x() + d.y() * d.y();
+        if (distance < best) {
+            best = distance;
+            nearest = &p;
+        }
+    }
+    if (!nearest) return {};
+    const PricePoint& p = *nearest;
+    const QString head = QStringLiteral("%1 %2: ").arg(name_, QString::fromStdString(to_text(p.value)));
+    const QString bound = QString::fromStdString(group_thousands(p.lower_bound));
+    if (!p.found) return head + QStringLiteral("no build found in the time; none costs less than %1").arg(bound);
+    QString tip = head + QStringLiteral("%1 experience, level %2")
+                             .arg(QString::fromStdString(group_thousands(p.xp)), QString::fromStdString(p.level));
+    if (!p.proven) tip += QStringLiteral("\nnot proven: no build costs less than %1").arg(bound);
+    return tip;
+}
+
+bool PriceChart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && (event->type() == QEvent::MouseMove || event->type() == QEvent::ToolTip)) {
+        const QPoint pos = event->type() == QEvent::ToolTip ? static_cast<QHelpEvent*>(event)->pos()
+                                                            : static_cast<QMouseEvent*>(event)->pos();
+        const QString tip = tip_at(pos);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(view_->viewport()->mapToGlobal(pos), tip, view_->viewport());
+        return event->type() == QEvent::ToolTip;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace quorvel::ui

@@ -1,0 +1,134 @@
+#pragma once
+// The price of every value of one goal, as a picture: the least experience
+// that reaches each value from a build, each point an exact plan of that value
+// alone, worked out on a worker thread and drawn as it comes. A point the
+// search did not prove in its time is drawn apart from the proven ones.
+
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/plan_cli.h"
+#include "plan/plan.h"
+
+class QAbstractAxis;
+class QChart;
+class QChartView;
+class QCheckBox;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QScatterSeries;
+class QThread;
+class QValueAxis;
+
+namespace quorvel::ui {
+
+// What a curve is drawn of, or (in `problem`) why none can be.
+struct CurveQuestion {
+    std::optional<Sheet> source;  // as Update would leave it
+    plan::Bounds bounds;
+    plan::Goal goal;
+    QString name;                  // the goal as the window names it
+    std::optional<double> chosen;  // the target value to mark
+    double time_limit = 30;        // for each point
+    std::string problem;
+};
+
+struct PricePoint {
+    double value = 0;        // at least this
+    bool found = false;      // a build was found in the time
+    bool proven = false;     // and proven the cheapest
+    double xp = 0;           // the build's experience
+    double lower_bound = 0;  // no build reaching the value costs less
+    std::string level;       // the build's level caption
+};
+
+// The values the curve is first drawn at, in rising order: the current value,
+// the most, the chosen one when it lies between, and whole values evenly
+// spaced between them, at most `at_most` in all. Not round ones: the limits
+// and the tens of a weapon fall on round values, and a round step would meet
+// each at the same phase and hide it. Nothing but the plans can say where the
+// price jumps, so no sampling can be sure to hit every jump; the curve then
+// spends a few more points halving the steepest rises, which is where the
+// jumps lie.
+std::vector<double> curve_values(double from, double most, std::optional<double> chosen, std::size_t at_most);
+
+// The curve of the first target `name` (at least `least`, marked when given)
+// as a plan with these options would be asked of the sheet after Update.
+CurveQuestion curve_question(const Sheet& sheet, cli::PlanOptions options, const QString& name, const QString& least);
+
+class PriceChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit PriceChart(QWidget* parent);
+    ~PriceChart() override;
+
+    // Asked for the question each time the curve is drawn.
+    void set_question(std::function<CurveQuestion()> ask) { ask_ = std::move(ask); }
+    void start();
+    void start(const CurveQuestion& question);
+    // Ends the curve; the points drawn stay.
+    void cancel();
+    // Ends it and waits for the worker: nothing of it outlives this call.
+    void stop();
+    bool running() const { return worker_ != nullptr; }
+
+    // In rising order of value.
+    const std::vector<PricePoint>& points() const { return points_; }
+    // Where a point's marker is in the view's viewport, and what pointing there shows.
+    QPoint marker_position(const PricePoint& point) const;
+    QString tip_at(const QPoint& viewport_position) const;
+    // Where a figure of experience at a value lies in the series' units.
+    QPointF drawn_at(double value, double xp) const;
+    QChart* chart() const { return chart_; }
+    QWidget* viewport() const;
+
+signals:
+    void point_added();
+    void finished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void range_known(int generation, double from, double most);
+    void add(int generation, const PricePoint& point);
+    void done(int generation, bool cancelled);
+    void draw();
+    void set_axis(QAbstractAxis* axis);
+    double plotted(double xp) const;
+    void show_state();
+
+    std::function<CurveQuestion()> ask_;
+    QChart* chart_ = nullptr;
+    QChartView* view_ = nullptr;
+    QValueAxis* x_ = nullptr;
+    QAbstractAxis* y_ = nullptr;
+    QLineSeries* line_ = nullptr;
+    QScatterSeries* proven_ = nullptr;
+    QScatterSeries* unproven_ = nullptr;
+    QScatterSeries* bounds_ = nullptr;
+    QScatterSeries* chosen_ = nullptr;
+    QCheckBox* log_ = nullptr;
+    QPushButton* draw_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QLabel* status_ = nullptr;
+
+    QThread* worker_ = nullptr;
+    std::atomic<bool> cancelled_{false};
+    int generation_ = 0;
+    QString name_;
+    std::optional<double> chosen_value_;
+    std::size_t planned_ = 0;  // points the curve will have at most
+    bool was_cancelled_ = false;
+    bool curve_ = false;  // a curve was begun: the state line is its own
+    double scale_ = 1;    // experience per unit of the linear scale
+    int floor_ = 0;       // the lowest power of ten of the log scale
+    std::vector<PricePoint> points_;
+};
+
+}  // namespace quorvel::ui
