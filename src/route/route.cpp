@@ -372,6 +372,15 @@ std::string pair_problem(const Sheet& from, const Sheet& goal) {
         if (b[at(i)] < a[at(i)]) below.push_back(i);
     if (below.size() == 1) out.push_back("GOAL's base of " + listed(below) + " is below FROM's");
     if (below.size() > 1) out.push_back("GOAL's bases of " + listed(below) + " are below FROM's");
+    // A row the class hides has no "+" to click.
+    std::vector<int> hidden;
+    for (int i = 0; i < kRows; ++i)
+        if (b[at(i)] > a[at(i)] && is_hidden_row(from.id(), i)) hidden.push_back(i);
+    const std::string who = "a " + std::string(from.rules().caption);
+    if (hidden.size() == 1)
+        out.push_back("GOAL's base of " + listed(hidden) + " is above FROM's, and " + who + " cannot raise it");
+    if (hidden.size() > 1)
+        out.push_back("GOAL's bases of " + listed(hidden) + " are above FROM's, and " + who + " cannot raise them");
     std::string text;
     for (std::size_t i = 0; i < out.size(); ++i) text += (i > 0 ? "; " : "") + out[i];
     return text;

@@ -80,7 +80,8 @@ plan::Bases bases_of(const Sheet& sheet);
 
 // Why FROM and GOAL are no pair for a route (the class, the gear texts of which
 // rows, Hardcore, Maxing Bless, the athlete value, the rows where GOAL's base is
-// below FROM's), each difference named; empty when they are a pair.
+// below FROM's, or above it in a row the class hides), each difference named;
+// empty when they are a pair.
 std::string pair_problem(const Sheet& from, const Sheet& goal);
 
 // The route from FROM to GOAL; they must be a pair (pair_problem empty), else

@@ -357,6 +357,8 @@ TEST(RoutePair, NamesWhatDiffers) {
         {"athlete", changed([](Sheet& s) { s.athl = 3; }), "the athlete value is 0 in FROM, 3 in GOAL"},
         {"bases below", changed([](Sheet& s) { s.rows[9].base = "12", s.rows[5].base = "11"; }),
          "GOAL's bases of Agility and Sword are below FROM's"},
+        {"a hidden row raised", changed([](Sheet& s) { s.rows[11].base = "5"; }),
+         "GOAL's base of Staff is above FROM's, and a Warrior cannot raise it"},
         {"two at once", changed([](Sheet& s) { s.rows[7].gear = "1", s.rows[5].base = "11"; }),
          "the gear of Dagger differs; GOAL's base of Agility is below FROM's"},
     };
