@@ -27,9 +27,9 @@ std::vector<double> kept_of(const Sheet& s, const std::vector<Goal>& keep) {
     return v;
 }
 
-std::string yes_no(std::int16_t state) { return state == 1 ? "ticked" : state == 2 ? "greyed" : "unticked"; }
+std::string tick_state(std::int16_t state) { return state == 1 ? "ticked" : state == 2 ? "greyed" : "unticked"; }
 
-// "Sword, Dagger and Axe".
+// "Agility, Sword and Parry".
 std::string listed(const std::vector<int>& rows) {
     std::string out;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -53,8 +53,6 @@ class Walker {
 public:
     Walker(const Sheet& from, const std::vector<Goal>& keep) : keep_(keep), sheet_(from), bases_(bases_of(from)) {}
 
-    const Bases& bases() const { return bases_; }
-    const Sheet& sheet() const { return sheet_; }
     std::vector<Raise>& raises() { return raises_; }
 
     void raise(int row) {
@@ -361,9 +359,10 @@ std::string pair_problem(const Sheet& from, const Sheet& goal) {
         if (from.rows[at(i)].gear != goal.rows[at(i)].gear) gear.push_back(i);
     if (!gear.empty()) out.push_back("the gear of " + listed(gear) + " differs");
     if (from.hc != goal.hc)
-        out.push_back("Hardcore is " + yes_no(from.hc) + " in FROM, " + yes_no(goal.hc) + " in GOAL");
+        out.push_back("Hardcore is " + tick_state(from.hc) + " in FROM, " + tick_state(goal.hc) + " in GOAL");
     if (from.maxbless != goal.maxbless)
-        out.push_back("Maxing Bless is " + yes_no(from.maxbless) + " in FROM, " + yes_no(goal.maxbless) + " in GOAL");
+        out.push_back("Maxing Bless is " + tick_state(from.maxbless) + " in FROM, " + tick_state(goal.maxbless) +
+                      " in GOAL");
     if (from.athl != goal.athl)
         out.push_back("the athlete value is " + to_text(from.athl) + " in FROM, " + to_text(goal.athl) + " in GOAL");
     const Bases a = bases_of(from), b = bases_of(goal);
@@ -387,17 +386,18 @@ std::string pair_problem(const Sheet& from, const Sheet& goal) {
 }
 
 Route route(const Sheet& from, const Sheet& goal, const Options& options) {
-    if (const std::string why = pair_problem(from, goal); !why.empty()) throw std::invalid_argument(why);
-    Route r;
-    r.keep = options.keep.empty() ? std::vector<Goal>{Goal{plan::Measure::weapon, -1}} : options.keep;
     Sheet start = from;
     calculate_Click(start);
+    Sheet end = goal;
+    calculate_Click(end);
+    if (const std::string why = pair_problem(start, end); !why.empty()) throw std::invalid_argument(why);
+    Route r;
+    r.keep = options.keep.empty() ? std::vector<Goal>{Goal{plan::Measure::weapon, -1}} : options.keep;
     r.xp_from = start.xp;
     r.level_from = start.level;
     r.kept_from = kept_of(start, r.keep);
-    const Bases lo = bases_of(from), hi = bases_of(goal);
-    Sheet end = goal;
-    calculate_Click(end);
+    // As the engine leaves them: a sheet handed in need not be up to date.
+    const Bases lo = bases_of(start), hi = bases_of(end);
     const std::vector<Point> points = milestone_points(start.xp, end.xp, std::max(1, options.every));
 
     Planner planner(start, r.keep, options);
@@ -475,9 +475,11 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
 }
 
 Sheet build_after(const Sheet& from, const Route& r, std::size_t steps) {
-    Bases b = bases_of(from);
+    Sheet start = from;
+    calculate_Click(start);
+    Bases b = bases_of(start);
     for (std::size_t i = 0; i < steps && i < r.steps.size(); ++i) b[at(r.steps[i].row)] = r.steps[i].to;
-    return plan::typed_build(from, b);
+    return plan::typed_build(start, b);
 }
 
 }  // namespace quorvel::route

@@ -405,6 +405,22 @@ TEST(RouteTime, OutOfTimeTheEnvelopeIsStillHonest) {
     }
 }
 
+// A sheet whose bases were typed but not yet updated is taken as Update
+// would leave it: its figures are the engine's, not the stale ones.
+TEST(RouteStale, ASheetNotYetUpdatedIsUpdatedFirst) {
+    const Sheet fresh = new_sheet(ClassId::warr);
+    Sheet stale = fresh;
+    stale.rows[at(row_named("Sword"))].base = "30";
+    stale.rows[at(row_named("Agility"))].base = "5";  // below its start: Update repairs it
+    Bases b = bases_in(stale);
+    b[at(row_named("Sword"))] += 4;
+    b[at(row_named("Strength"))] += 3;
+    const Sheet goal = typed(fresh, b);
+    const Route r = route(stale, goal);
+    check_against_engine(typed(fresh, bases_in(stale)), goal, r);
+    EXPECT_EQ(build_after(stale, r, 0).xp, r.xp_from);
+}
+
 // A cancelled route says it is incomplete rather than pass for one.
 TEST(RouteCancel, ACancelledRouteIsIncomplete) {
     const Pair p = pair_of(kSmall.front());
