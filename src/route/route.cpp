@@ -282,6 +282,8 @@ public:
             for (std::size_t k = 0; k < before.size(); ++k)
                 if (before[k].came >= 0 || i == 0)
                     if (lead < 0 || before[k].score > before[at(lead)].score) lead = static_cast<int>(k);
+            // Out of time before any build joined the chain: the greedy order takes over.
+            if (lead < 0) return {};
             add(i, envelopes[i]);
             const Bases& from = before[at(lead)].bases;
             for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j) {
