@@ -258,9 +258,10 @@ public:
     }
 
     // The milestone builds, one chain of raises: out of the envelope's builds,
-    // the builds within each milestone below the envelope's next ones, and the
-    // best build above the chain's last, the chain whose kept values summed
-    // over the milestones are the most.
+    // the builds within each milestone below the envelope's next ones (from
+    // FROM, and from the two best chains so far) and the best builds above
+    // those chains' last, the chain whose kept values summed over the
+    // milestones are the most.
     std::vector<Bases> chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points) {
         struct Node {
             Bases bases;
@@ -278,22 +279,27 @@ public:
         const std::vector<Node> origin{{lo, {}, Score(keep_.size(), 0), -1}};
         for (std::size_t i = 0; i < points.size() && !cancelled(); ++i) {
             const std::vector<Node>& before = i == 0 ? origin : nodes[i - 1];
-            int lead = -1;
+            std::vector<std::size_t> leads;
             for (std::size_t k = 0; k < before.size(); ++k)
-                if (before[k].came >= 0 || i == 0)
-                    if (lead < 0 || before[k].score > before[at(lead)].score) lead = static_cast<int>(k);
+                if (before[k].came >= 0 || i == 0) leads.push_back(k);
             // Out of time before any build joined the chain: the greedy order takes over.
-            if (lead < 0) return {};
+            if (leads.empty()) return {};
+            std::sort(leads.begin(), leads.end(),
+                      [&](std::size_t a, std::size_t b) { return before[a].score > before[b].score; });
+            if (leads.size() > kLeads) leads.resize(kLeads);
             add(i, envelopes[i]);
-            const Bases& from = before[at(lead)].bases;
-            for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j) {
-                if (!envelopes[j].sheet) continue;
-                add(i, best(plan::Bounds{lo, envelopes[j].bases}, points[i].xp));
-                Bases top = envelopes[j].bases;
-                for (int r = 0; r < kRows; ++r) top[at(r)] = std::max(top[at(r)], from[at(r)]);
-                add(i, best(plan::Bounds{from, top}, points[i].xp));
+            for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j)
+                if (envelopes[j].sheet) add(i, best(plan::Bounds{lo, envelopes[j].bases}, points[i].xp));
+            for (const std::size_t lead : leads) {
+                const Bases& from = before[lead].bases;
+                for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j) {
+                    if (!envelopes[j].sheet) continue;
+                    Bases top = envelopes[j].bases;
+                    for (int r = 0; r < kRows; ++r) top[at(r)] = std::max(top[at(r)], from[at(r)]);
+                    add(i, best(plan::Bounds{from, top}, points[i].xp));
+                }
+                add(i, best(plan::Bounds{from, hi}, points[i].xp));
             }
-            add(i, best(plan::Bounds{from, hi}, points[i].xp));
             for (Node& n : nodes[i]) {
                 for (std::size_t k = 0; k < before.size(); ++k) {
                     if ((before[k].came < 0 && i > 0) || !at_least(n.bases, before[k].bases)) continue;
@@ -329,8 +335,10 @@ public:
     }
 
 private:
-    // How many of the next envelope builds each milestone looks down from.
+    // How many of the next envelope builds each milestone looks down from, and
+    // from how many of the best chains so far.
     static constexpr std::size_t kLookahead = 3;
+    static constexpr std::size_t kLeads = 2;
 
     double seconds() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
