@@ -27,9 +27,9 @@ std::vector<double> kept_of(const Sheet& s, const std::vector<Goal>& keep) {
     return v;
 }
 
-std::string yes_no(std::int16_t state) { return state == 1 ? "ticked" : state == 2 ? "greyed" : "unticked"; }
+std::string tick_state(std::int16_t state) { return state == 1 ? "ticked" : state == 2 ? "greyed" : "unticked"; }
 
-// "Sword, Dagger and Axe".
+// "Agility, Sword and Parry".
 std::string listed(const std::vector<int>& rows) {
     std::string out;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -53,8 +53,6 @@ class Walker {
 public:
     Walker(const Sheet& from, const std::vector<Goal>& keep) : keep_(keep), sheet_(from), bases_(bases_of(from)) {}
 
-    const Bases& bases() const { return bases_; }
-    const Sheet& sheet() const { return sheet_; }
     std::vector<Raise>& raises() { return raises_; }
 
     void raise(int row) {
@@ -260,9 +258,10 @@ public:
     }
 
     // The milestone builds, one chain of raises: out of the envelope's builds,
-    // the builds within each milestone below the envelope's next ones, and the
-    // best build above the chain's last, the chain whose kept values summed
-    // over the milestones are the most.
+    // the builds within each milestone below the envelope's next ones (from
+    // FROM, and from the two best chains so far) and the best builds above
+    // those chains' last, the chain whose kept values summed over the
+    // milestones are the most.
     std::vector<Bases> chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points) {
         struct Node {
             Bases bases;
@@ -280,20 +279,27 @@ public:
         const std::vector<Node> origin{{lo, {}, Score(keep_.size(), 0), -1}};
         for (std::size_t i = 0; i < points.size() && !cancelled(); ++i) {
             const std::vector<Node>& before = i == 0 ? origin : nodes[i - 1];
-            int lead = -1;
+            std::vector<std::size_t> leads;
             for (std::size_t k = 0; k < before.size(); ++k)
-                if (before[k].came >= 0 || i == 0)
-                    if (lead < 0 || before[k].score > before[at(lead)].score) lead = static_cast<int>(k);
+                if (before[k].came >= 0 || i == 0) leads.push_back(k);
+            // Out of time before any build joined the chain: the greedy order takes over.
+            if (leads.empty()) return {};
+            std::sort(leads.begin(), leads.end(),
+                      [&](std::size_t a, std::size_t b) { return before[a].score > before[b].score; });
+            if (leads.size() > kLeads) leads.resize(kLeads);
             add(i, envelopes[i]);
-            const Bases& from = before[at(lead)].bases;
-            for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j) {
-                if (!envelopes[j].sheet) continue;
-                add(i, best(plan::Bounds{lo, envelopes[j].bases}, points[i].xp));
-                Bases top = envelopes[j].bases;
-                for (int r = 0; r < kRows; ++r) top[at(r)] = std::max(top[at(r)], from[at(r)]);
-                add(i, best(plan::Bounds{from, top}, points[i].xp));
+            for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j)
+                if (envelopes[j].sheet) add(i, best(plan::Bounds{lo, envelopes[j].bases}, points[i].xp));
+            for (const std::size_t lead : leads) {
+                const Bases& from = before[lead].bases;
+                for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j) {
+                    if (!envelopes[j].sheet) continue;
+                    Bases top = envelopes[j].bases;
+                    for (int r = 0; r < kRows; ++r) top[at(r)] = std::max(top[at(r)], from[at(r)]);
+                    add(i, best(plan::Bounds{from, top}, points[i].xp));
+                }
+                add(i, best(plan::Bounds{from, hi}, points[i].xp));
             }
-            add(i, best(plan::Bounds{from, hi}, points[i].xp));
             for (Node& n : nodes[i]) {
                 for (std::size_t k = 0; k < before.size(); ++k) {
                     if ((before[k].came < 0 && i > 0) || !at_least(n.bases, before[k].bases)) continue;
@@ -329,8 +335,10 @@ public:
     }
 
 private:
-    // How many of the next envelope builds each milestone looks down from.
+    // How many of the next envelope builds each milestone looks down from, and
+    // from how many of the best chains so far.
     static constexpr std::size_t kLookahead = 3;
+    static constexpr std::size_t kLeads = 2;
 
     double seconds() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
@@ -361,9 +369,10 @@ std::string pair_problem(const Sheet& from, const Sheet& goal) {
         if (from.rows[at(i)].gear != goal.rows[at(i)].gear) gear.push_back(i);
     if (!gear.empty()) out.push_back("the gear of " + listed(gear) + " differs");
     if (from.hc != goal.hc)
-        out.push_back("Hardcore is " + yes_no(from.hc) + " in FROM, " + yes_no(goal.hc) + " in GOAL");
+        out.push_back("Hardcore is " + tick_state(from.hc) + " in FROM, " + tick_state(goal.hc) + " in GOAL");
     if (from.maxbless != goal.maxbless)
-        out.push_back("Maxing Bless is " + yes_no(from.maxbless) + " in FROM, " + yes_no(goal.maxbless) + " in GOAL");
+        out.push_back("Maxing Bless is " + tick_state(from.maxbless) + " in FROM, " + tick_state(goal.maxbless) +
+                      " in GOAL");
     if (from.athl != goal.athl)
         out.push_back("the athlete value is " + to_text(from.athl) + " in FROM, " + to_text(goal.athl) + " in GOAL");
     const Bases a = bases_of(from), b = bases_of(goal);
@@ -372,23 +381,33 @@ std::string pair_problem(const Sheet& from, const Sheet& goal) {
         if (b[at(i)] < a[at(i)]) below.push_back(i);
     if (below.size() == 1) out.push_back("GOAL's base of " + listed(below) + " is below FROM's");
     if (below.size() > 1) out.push_back("GOAL's bases of " + listed(below) + " are below FROM's");
+    // A row the class hides has no "+" to click.
+    std::vector<int> hidden;
+    for (int i = 0; i < kRows; ++i)
+        if (b[at(i)] > a[at(i)] && is_hidden_row(from.id(), i)) hidden.push_back(i);
+    const std::string who = "a " + std::string(from.rules().caption);
+    if (hidden.size() == 1)
+        out.push_back("GOAL's base of " + listed(hidden) + " is above FROM's, and " + who + " cannot raise it");
+    if (hidden.size() > 1)
+        out.push_back("GOAL's bases of " + listed(hidden) + " are above FROM's, and " + who + " cannot raise them");
     std::string text;
     for (std::size_t i = 0; i < out.size(); ++i) text += (i > 0 ? "; " : "") + out[i];
     return text;
 }
 
 Route route(const Sheet& from, const Sheet& goal, const Options& options) {
-    if (const std::string why = pair_problem(from, goal); !why.empty()) throw std::invalid_argument(why);
-    Route r;
-    r.keep = options.keep.empty() ? std::vector<Goal>{Goal{plan::Measure::weapon, -1}} : options.keep;
     Sheet start = from;
     calculate_Click(start);
+    Sheet end = goal;
+    calculate_Click(end);
+    if (const std::string why = pair_problem(start, end); !why.empty()) throw std::invalid_argument(why);
+    Route r;
+    r.keep = options.keep.empty() ? std::vector<Goal>{Goal{plan::Measure::weapon, -1}} : options.keep;
     r.xp_from = start.xp;
     r.level_from = start.level;
     r.kept_from = kept_of(start, r.keep);
-    const Bases lo = bases_of(from), hi = bases_of(goal);
-    Sheet end = goal;
-    calculate_Click(end);
+    // As the engine leaves them: a sheet handed in need not be up to date.
+    const Bases lo = bases_of(start), hi = bases_of(end);
     const std::vector<Point> points = milestone_points(start.xp, end.xp, std::max(1, options.every));
 
     Planner planner(start, r.keep, options);
@@ -466,9 +485,11 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
 }
 
 Sheet build_after(const Sheet& from, const Route& r, std::size_t steps) {
-    Bases b = bases_of(from);
+    Sheet start = from;
+    calculate_Click(start);
+    Bases b = bases_of(start);
     for (std::size_t i = 0; i < steps && i < r.steps.size(); ++i) b[at(r.steps[i].row)] = r.steps[i].to;
-    return plan::typed_build(from, b);
+    return plan::typed_build(start, b);
 }
 
 }  // namespace quorvel::route

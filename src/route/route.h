@@ -52,11 +52,13 @@ struct Step {
 };
 
 struct Milestone {
-    double level = 0;     // a whole level caption
-    double xp = 0;        // the most experience whose caption is at most `level`
-    double kept = 0;      // the route's first kept value there (its last build within xp)
-    double envelope = 0;  // the most any build between FROM and GOAL reaches within xp
-    bool proven = false;  // the planner proved the envelope
+    double level = 0;  // a whole level caption
+    double xp = 0;     // the most experience whose caption is at most `level`
+    double kept = 0;   // the route's first kept value there (its last build within xp)
+    // The most any build between FROM and GOAL reaches within xp; where the
+    // time ran out, the most found (and at least the route's own value).
+    double envelope = 0;
+    bool proven = false;  // nothing within xp exceeds the envelope: the planner proved it
     // No build within xp reaches more: the envelope itself when proven, infinity
     // when the time ran out before the planner found any build.
     double bound = 0;
@@ -80,7 +82,8 @@ plan::Bases bases_of(const Sheet& sheet);
 
 // Why FROM and GOAL are no pair for a route (the class, the gear texts of which
 // rows, Hardcore, Maxing Bless, the athlete value, the rows where GOAL's base is
-// below FROM's), each difference named; empty when they are a pair.
+// below FROM's, or above it in a row the class hides), each difference named;
+// empty when they are a pair.
 std::string pair_problem(const Sheet& from, const Sheet& goal);
 
 // The route from FROM to GOAL; they must be a pair (pair_problem empty), else

@@ -357,6 +357,8 @@ TEST(RoutePair, NamesWhatDiffers) {
         {"athlete", changed([](Sheet& s) { s.athl = 3; }), "the athlete value is 0 in FROM, 3 in GOAL"},
         {"bases below", changed([](Sheet& s) { s.rows[9].base = "12", s.rows[5].base = "11"; }),
          "GOAL's bases of Agility and Sword are below FROM's"},
+        {"a hidden row raised", changed([](Sheet& s) { s.rows[11].base = "5"; }),
+         "GOAL's base of Staff is above FROM's, and a Warrior cannot raise it"},
         {"two at once", changed([](Sheet& s) { s.rows[7].gear = "1", s.rows[5].base = "11"; }),
          "the gear of Dagger differs; GOAL's base of Agility is below FROM's"},
     };
@@ -401,6 +403,22 @@ TEST(RouteTime, OutOfTimeTheEnvelopeIsStillHonest) {
             EXPECT_EQ(q.envelope, f.envelope);
         }
     }
+}
+
+// A sheet whose bases were typed but not yet updated is taken as Update
+// would leave it: its figures are the engine's, not the stale ones.
+TEST(RouteStale, ASheetNotYetUpdatedIsUpdatedFirst) {
+    const Sheet fresh = new_sheet(ClassId::warr);
+    Sheet stale = fresh;
+    stale.rows[at(row_named("Sword"))].base = "30";
+    stale.rows[at(row_named("Agility"))].base = "5";  // below its start: Update repairs it
+    Bases b = bases_in(stale);
+    b[at(row_named("Sword"))] += 4;
+    b[at(row_named("Strength"))] += 3;
+    const Sheet goal = typed(fresh, b);
+    const Route r = route(stale, goal);
+    check_against_engine(typed(fresh, bases_in(stale)), goal, r);
+    EXPECT_EQ(build_after(stale, r, 0).xp, r.xp_from);
 }
 
 // A cancelled route says it is incomplete rather than pass for one.
