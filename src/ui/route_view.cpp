@@ -147,7 +147,11 @@ void RouteView::restart() {
     steps_->setRowCount(0);
     steps_->setColumnCount(0);
     chart_->chart()->removeAllSeries();
-    for (QAbstractAxis* axis : chart_->chart()->axes()) chart_->chart()->removeAxis(axis);
+    // removeAxis hands the axis back to its caller.
+    for (QAbstractAxis* axis : chart_->chart()->axes()) {
+        chart_->chart()->removeAxis(axis);
+        delete axis;
+    }
     // The sheet as Update would leave it; edits made meanwhile do not reach the route.
     Sheet from = sheet_->sheet();
     calculate_Click(from);
