@@ -76,6 +76,9 @@ public:
     // Ends it and waits for the worker: nothing of it outlives this call.
     void stop();
     bool running() const { return worker_ != nullptr; }
+    // Whether the chart is drawn: shut, it is a row of buttons, and opens
+    // when a curve begins.
+    bool is_open() const;
 
     // In rising order of value.
     const std::vector<PricePoint>& points() const { return points_; }
@@ -88,6 +91,8 @@ public:
     QWidget* viewport() const;
 
 signals:
+    // The chart opened and wants its room.
+    void opened();
     void point_added();
     void finished();
 
