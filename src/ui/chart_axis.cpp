@@ -30,7 +30,14 @@ void label_experience(QCategoryAxis* axis, double from, double to, std::size_t c
     // summing steps would drift off round values.
     const double first = std::floor(from / step), last = std::max(first + 1, std::ceil(to / step));
     axis->setStartValue(first * step);
-    for (double k = first; k <= last; ++k) axis->append(experience_label(k * step), k * step);
+    // One unit along the axis: "0.5 M" beside "1 M", not "500,000".
+    const bool millions = last * step >= 1e6;
+    for (double k = first; k <= last; ++k) {
+        const double xp = k * step;
+        axis->append(millions && xp != 0 ? QString::fromStdString(to_text(xp / 1e6)) + QStringLiteral(" M")
+                                         : experience_label(xp),
+                     xp);
+    }
     axis->setRange(first * step, last * step);
 }
 

@@ -41,7 +41,7 @@ QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
 }
 
 // Room for the answer of a plan of a few targets: its rows read without scrolling.
-constexpr int kAnswerColumns = 48;
+constexpr int kAnswerColumns = 58;
 constexpr int kAnswerLines = 30;
 // The price chart's height when it opens, and the least the answer keeps then.
 constexpr int kCurveHeight = 380;
