@@ -194,6 +194,13 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
     x_ = new QValueAxis;
     x_->setLabelFormat(QStringLiteral("%g"));
     chart_->addAxis(x_, Qt::AlignBottom);
+    linear_y_ = new QValueAxis;
+    log_y_ = new QCategoryAxis;
+    for (QAbstractAxis* y : std::initializer_list<QAbstractAxis*>{linear_y_, log_y_}) {
+        y->setTitleText(QStringLiteral("Experience"));
+        y->hide();
+        chart_->addAxis(y, Qt::AlignLeft);
+    }
 
     line_ = new QLineSeries;
     line_->setName(QStringLiteral("Least experience"));
@@ -387,16 +394,17 @@ double PriceChart::plotted(double xp) const {
 
 QPointF PriceChart::drawn_at(double value, double xp) const { return {value, plotted(xp)}; }
 
-// A log scale's labels are categories, a linear one's numbers: each its own axis.
+// A log scale's labels are categories, a linear one's numbers: each its own
+// axis, both in the chart and one shown. (Qt 6.4 leaves the labels of an axis
+// taken off a chart drawn over the next one.)
 void PriceChart::set_axis(QAbstractAxis* axis) {
+    if (y_ == axis) return;
     if (y_) {
         for (QAbstractSeries* s : chart_->series()) s->detachAxis(y_);
-        chart_->removeAxis(y_);
-        delete y_;
+        y_->hide();
     }
     y_ = axis;
-    y_->setTitleText(QStringLiteral("Experience"));
-    chart_->addAxis(y_, Qt::AlignLeft);
+    y_->show();
     for (QAbstractSeries* s : chart_->series()) s->attachAxis(y_);
 }
 
@@ -413,8 +421,8 @@ void PriceChart::draw() {
     // printf has no grouping: a unit keeps the labels to a few figures.
     scale_ = top >= 5e5 ? 1e6 : top >= 1e4 ? 1e3 : 1;
     if (log_->isChecked()) {
-        auto* axis = qobject_cast<QCategoryAxis*>(y_);
-        if (!axis) set_axis(axis = new QCategoryAxis);
+        QCategoryAxis* axis = log_y_;
+        set_axis(axis);
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         for (const QString& label : axis->categoriesLabels()) axis->remove(label);
         // A label taller than its category shows as "...": six at most.
@@ -424,8 +432,8 @@ void PriceChart::draw() {
         for (int d = floor_; d <= top_decade; d += step) axis->append(decade_label(d), d);
         axis->setRange(floor_, top_decade);
     } else {
-        auto* axis = qobject_cast<QValueAxis*>(y_);
-        if (!axis) set_axis(axis = new QValueAxis);
+        QValueAxis* axis = linear_y_;
+        set_axis(axis);
         axis->setLabelFormat(scale_ == 1e6   ? QStringLiteral("%g M")
                              : scale_ == 1e3 ? QStringLiteral("%g k")
                                              : QStringLiteral("%g"));

@@ -15,6 +15,7 @@
 #include "plan/plan.h"
 
 class QAbstractAxis;
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QCheckBox;
@@ -112,7 +113,9 @@ private:
     QChart* chart_ = nullptr;
     QChartView* view_ = nullptr;
     QValueAxis* x_ = nullptr;
-    QAbstractAxis* y_ = nullptr;
+    QValueAxis* linear_y_ = nullptr;
+    QCategoryAxis* log_y_ = nullptr;
+    QAbstractAxis* y_ = nullptr;  // the one of the two shown
     QLineSeries* line_ = nullptr;
     QScatterSeries* proven_ = nullptr;
     QScatterSeries* unproven_ = nullptr;
