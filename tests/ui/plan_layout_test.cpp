@@ -1,7 +1,7 @@
 // How the plan window lays itself out on the screen it opens on (run on
 // screens of 1024x768 and 1280x1024): the answer of a four-target plan reads
 // whole, the price chart takes no room until its curve begins and then gets
-// room the player can still move, the window stays on the screen; and how the
+// room the player can still move, the windows stay on the screen; and how the
 // charts write experience on their axes.
 
 #include <QCategoryAxis>
@@ -19,11 +19,13 @@
 #include "ui/chart_axis.h"
 #include "ui/plan_window.h"
 #include "ui/price_chart.h"
+#include "ui/route_view.h"
 #include "ui/sheet_window.h"
 
 using quorvel::ClassId;
 using quorvel::ui::PlanWindow;
 using quorvel::ui::PriceChart;
+using quorvel::ui::RouteView;
 using quorvel::ui::SheetWindow;
 
 class PlanLayoutTest : public QObject {
@@ -34,6 +36,7 @@ private slots:
 
     void the_answer_reads_whole_and_the_chart_is_shut();
     void the_curve_gets_room_on_the_screen();
+    void the_route_view_fits_the_screen();
     void experience_labels_data();
     void experience_labels();
     void axis_labels_data();
@@ -115,6 +118,16 @@ void PlanLayoutTest::the_curve_gets_room_on_the_screen() {
     QTest::mouseRelease(handle, Qt::LeftButton, {}, at - QPoint(0, 60));
     QCOMPARE(chart->height(), before + 60);
     p->close();
+}
+
+void PlanLayoutTest::the_route_view_fits_the_screen() {
+    PlanWindow* p = planned();
+    QVERIFY(p);
+    RouteView* route = p->open_route();
+    QVERIFY(route);
+    QVERIFY(QTest::qWaitForWindowExposed(route));
+    verify_on_screen(route);
+    route->close();
 }
 
 void PlanLayoutTest::experience_labels_data() {
