@@ -15,9 +15,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <sstream>
 
 #include "cli/cli_support.h"
@@ -27,6 +29,7 @@
 #include "ui/price_chart.h"
 #include "ui/route_view.h"
 #include "ui/sheet_window.h"
+#include "ui/window_fit.h"
 
 namespace quorvel::ui {
 namespace {
@@ -36,6 +39,25 @@ QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
+
+// Room for the answer of a plan of a few targets: its rows read without scrolling.
+constexpr int kAnswerColumns = 58;
+constexpr int kAnswerLines = 30;
+// The price chart's height when it opens, and the least the answer keeps then.
+constexpr int kCurveHeight = 380;
+constexpr int kAnswerLeast = 120;
+
+class AnswerBox : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QSize sizeHint() const override {
+        const QFontMetrics m(font());
+        const int margins = 2 * (frameWidth() + static_cast<int>(document()->documentMargin()));
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return {m.horizontalAdvance(QLatin1Char('0')) * kAnswerColumns + margins + bar,
+                m.lineSpacing() * kAnswerLines + margins};
+    }
+};
 
 QComboBox* name_box(QWidget* parent, const QStringList& names) {
     auto* box = new QComboBox(parent);
@@ -60,7 +82,6 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     targets_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Least value")});
     targets_->horizontalHeader()->setStretchLastSection(true);
     targets_->verticalHeader()->hide();
-    targets_->setMaximumHeight(150);  // the room goes to the answer
     add_ = button(this, QStringLiteral("A&dd"), "add");
     remove_ = button(this, QStringLiteral("&Remove"), "remove");
 
@@ -87,7 +108,7 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    answer_text_ = new QPlainTextEdit(this);
+    answer_text_ = new AnswerBox(this);
     answer_text_->setObjectName(QStringLiteral("answer"));
     answer_text_->setReadOnly(true);
     answer_text_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -103,8 +124,13 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
                               any ? targets_->item(0, 1)->text() : QString());
     });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(reach_);
+    // The question on the left, the answer beside it: a screen has more room
+    // across than down, and the price chart opens below both.
+    auto* question_and_answer = new QWidget(this);
+    auto* columns = new QHBoxLayout(question_and_answer);
+    columns->setContentsMargins(0, 0, 0, 0);
+    auto* question = new QVBoxLayout;
+    question->addWidget(reach_);
     auto* list = new QHBoxLayout;
     list->addWidget(targets_, 1);
     auto* list_buttons = new QVBoxLayout;
@@ -112,37 +138,49 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     list_buttons->addWidget(remove_);
     list_buttons->addStretch();
     list->addLayout(list_buttons);
-    layout->addLayout(list);
+    question->addLayout(list, 1);
     auto* most = new QHBoxLayout;
     most->addWidget(maximize_);
     most->addWidget(max_name_, 1);
-    most->addWidget(new QLabel(QStringLiteral("within"), this));
-    most->addWidget(budget_, 1);
-    most->addWidget(budget_kind_);
-    layout->addLayout(most);
+    question->addLayout(most);
+    auto* within = new QHBoxLayout;
+    within->addSpacing(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                       style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing));
+    within->addWidget(new QLabel(QStringLiteral("within"), question_and_answer));
+    within->addWidget(budget_, 1);
+    within->addWidget(budget_kind_);
+    question->addLayout(within);
     auto* options = new QFormLayout;
     options->addRow(from_start_);
     options->addRow(QStringLiteral("Time limit (seconds)"), time_limit_);
-    layout->addLayout(options);
+    question->addLayout(options);
     auto* run = new QHBoxLayout;
     run->addWidget(plan_);
     run->addWidget(cancel_);
-    run->addWidget(busy_, 1);
-    layout->addLayout(run);
-    layout->addWidget(status_);
-    auto* answer_and_curve = new QSplitter(Qt::Vertical, this);
-    answer_and_curve->addWidget(answer_text_);
-    answer_and_curve->addWidget(chart_);
-    answer_and_curve->setStretchFactor(1, 1);  // the curve takes the room the answer leaves
-    layout->addWidget(answer_and_curve, 1);
+    question->addLayout(run);
+    question->addWidget(busy_);
+    status_->setWordWrap(true);
+    question->addWidget(status_);
+    columns->addLayout(question);
+    columns->addWidget(answer_text_, 1);
+
+    split_ = new QSplitter(Qt::Vertical, this);
+    split_->addWidget(question_and_answer);
+    split_->addWidget(chart_);
+    split_->setChildrenCollapsible(false);
+    split_->setStretchFactor(0, 0);
+    split_->setStretchFactor(1, 1);  // once open, the curve takes the room the window gains
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(split_, 1);
     auto* use = new QHBoxLayout;
     use->addStretch();
     use->addWidget(route_);
     use->addWidget(apply_);
     use->addWidget(save_as_);
     layout->addLayout(use);
-    resize(640, 820);
+    resize(fitted_size(this, sizeHint()));
 
+    connect(chart_, &PriceChart::opened, this, &PlanWindow::make_room_for_curve);
     connect(add_, &QPushButton::clicked, this, &PlanWindow::add_target_row);
     connect(remove_, &QPushButton::clicked, this, &PlanWindow::remove_target_row);
     connect(reach_, &QRadioButton::toggled, this, &PlanWindow::show_mode);
@@ -163,6 +201,18 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
 }
 
 PlanWindow::~PlanWindow() { stop(); }
+
+// The window grows down for the chart as far as the screen lets it; what it
+// cannot gain, the answer gives up.
+void PlanWindow::make_room_for_curve() {
+    grow_down(this, kCurveHeight - chart_->height());
+    const QList<int> sizes = split_->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int least = chart_->minimumSizeHint().height();
+    const int curve = std::max(
+        least, std::min(total - kAnswerLeast, std::max(kCurveHeight, total - split_->widget(0)->sizeHint().height())));
+    split_->setSizes({total - curve, curve});
+}
 
 void PlanWindow::closeEvent(QCloseEvent* event) {
     if (route_view_) route_view_->close();

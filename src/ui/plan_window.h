@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 class QTableWidget;
 class QThread;
 
@@ -72,6 +73,7 @@ private:
     void stop();
     void set_busy(bool busy);
     void save_as();
+    void make_room_for_curve();
 
     SheetWindow* sheet_;
     QStringList names_;
@@ -93,6 +95,7 @@ private:
     QPushButton* apply_ = nullptr;
     QPushButton* save_as_ = nullptr;
     PriceChart* chart_ = nullptr;
+    QSplitter* split_ = nullptr;
 
     QThread* worker_ = nullptr;
     std::atomic<bool> cancelled_{false};

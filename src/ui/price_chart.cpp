@@ -23,6 +23,7 @@
 #include "cli/plan_cli.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
+#include "ui/chart_axis.h"
 
 namespace quorvel::ui {
 namespace {
@@ -37,15 +38,6 @@ constexpr int kPointingRadius = 12;
 const QColor kProvenColour(0x1f, 0x5f, 0xaf);
 const QColor kUnprovenColour(0xd0, 0x6a, 0x00);
 const QColor kChosenColour(0xc0, 0x1c, 0x28);
-
-// The least of 1, 2, 5, 10, 20, 25, 50, 100... that leaves at most `count`
-// multiples in the span: the step of the value axis' ticks.
-double round_step(double span, std::size_t count) {
-    for (double power = 1;; power *= 10)
-        for (double m : {1.0, 2.0, 2.5, 5.0})
-            if ((m != 2.5 || power > 1) && std::floor(span / (m * power)) + 1 <= static_cast<double>(count))
-                return m * power;
-}
 
 std::optional<PricePoint> price_of(const CurveQuestion& q, double value, const std::atomic<bool>* cancelled) {
     plan::Question pq;
@@ -126,10 +118,7 @@ std::optional<double> steepest_gap(const std::vector<PricePoint>& known) {
 }
 
 // Experience at a power of ten, as the log scale's label.
-QString decade_label(int decade) {
-    if (decade < 6) return QString::fromStdString(group_thousands(std::pow(10.0, decade)));
-    return QString::fromStdString(group_thousands(std::pow(10.0, decade - 6))) + QStringLiteral(" M");
-}
+QString decade_label(int decade) { return experience_label(std::pow(10.0, decade)); }
 
 QScatterSeries* markers(const QString& name, QScatterSeries::MarkerShape shape, double size, const QBrush& brush,
                         const QPen& pen) {
@@ -205,6 +194,13 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
     x_ = new QValueAxis;
     x_->setLabelFormat(QStringLiteral("%g"));
     chart_->addAxis(x_, Qt::AlignBottom);
+    linear_y_ = new QValueAxis;
+    log_y_ = new QCategoryAxis;
+    for (QAbstractAxis* y : std::initializer_list<QAbstractAxis*>{linear_y_, log_y_}) {
+        y->setTitleText(QStringLiteral("Experience"));
+        y->hide();
+        chart_->addAxis(y, Qt::AlignLeft);
+    }
 
     line_ = new QLineSeries;
     line_->setName(QStringLiteral("Least experience"));
@@ -227,7 +223,8 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
     view_ = new QChartView(chart_, this);
     view_->setObjectName(QStringLiteral("curve_view"));
     view_->setRenderHint(QPainter::Antialiasing);
-    view_->setMinimumHeight(300);
+    view_->setMinimumHeight(240);
+    view_->hide();  // until there is a curve: empty axes would look broken
     view_->viewport()->setMouseTracking(true);
     view_->viewport()->installEventFilter(this);
 
@@ -236,6 +233,7 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
     log_ = new QCheckBox(QStringLiteral("Lo&g scale"), this);
     log_->setObjectName(QStringLiteral("log_scale"));
     log_->setChecked(true);
+    log_->hide();
     draw_ = new QPushButton(QStringLiteral("Price c&urve"), this);
     draw_->setObjectName(QStringLiteral("curve"));
     draw_->setToolTip(QStringLiteral("The least experience for each value of the first target, from this build"));
@@ -244,6 +242,7 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("curve_status"));
     status_->setWordWrap(true);  // a long state line must not widen the window
+    status_->setText(QStringLiteral("Price curve draws what each value of the first target costs."));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -255,6 +254,9 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
     layout->addLayout(row);
     layout->addWidget(view_, 1);
 
+    // Shut, the chart is its one row of buttons.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
     connect(draw_, &QPushButton::clicked, this, qOverload<>(&PriceChart::start));
     connect(cancel_, &QPushButton::clicked, this, &PriceChart::cancel);
     connect(log_, &QCheckBox::toggled, this, &PriceChart::draw);
@@ -265,6 +267,8 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
 PriceChart::~PriceChart() { stop(); }
 
 QWidget* PriceChart::viewport() const { return view_->viewport(); }
+
+bool PriceChart::is_open() const { return !view_->isHidden(); }
 
 void PriceChart::start() {
     if (ask_) start(ask_());
@@ -286,6 +290,12 @@ void PriceChart::start(const CurveQuestion& q) {
         status_->setText(QString::fromStdString(q.problem));
         show_state();
         return;
+    }
+    if (!is_open()) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        view_->show();
+        log_->show();
+        emit opened();
     }
     cancelled_ = false;
     const int generation = ++generation_;
@@ -384,16 +394,17 @@ double PriceChart::plotted(double xp) const {
 
 QPointF PriceChart::drawn_at(double value, double xp) const { return {value, plotted(xp)}; }
 
-// A log scale's labels are categories, a linear one's numbers: each its own axis.
+// A log scale's labels are categories, a linear one's numbers: each its own
+// axis, both in the chart and one shown. (Qt 6.4 leaves the labels of an axis
+// taken off a chart drawn over the next one.)
 void PriceChart::set_axis(QAbstractAxis* axis) {
+    if (y_ == axis) return;
     if (y_) {
         for (QAbstractSeries* s : chart_->series()) s->detachAxis(y_);
-        chart_->removeAxis(y_);
-        delete y_;
+        y_->hide();
     }
     y_ = axis;
-    y_->setTitleText(QStringLiteral("Experience"));
-    chart_->addAxis(y_, Qt::AlignLeft);
+    y_->show();
     for (QAbstractSeries* s : chart_->series()) s->attachAxis(y_);
 }
 
@@ -407,10 +418,11 @@ void PriceChart::draw() {
     // Nothing is free on a log scale: experience 0 sits on its floor.
     floor_ = std::isfinite(bottom) ? static_cast<int>(std::floor(std::log10(bottom))) : 0;
     const int ceiling = top > 0 ? std::max(floor_ + 1, static_cast<int>(std::ceil(std::log10(top)))) : floor_ + 1;
-    scale_ = top >= 1e7 ? 1e6 : top >= 1e4 ? 1e3 : 1;
+    // printf has no grouping: a unit keeps the labels to a few figures.
+    scale_ = top >= 5e5 ? 1e6 : top >= 1e4 ? 1e3 : 1;
     if (log_->isChecked()) {
-        auto* axis = qobject_cast<QCategoryAxis*>(y_);
-        if (!axis) set_axis(axis = new QCategoryAxis);
+        QCategoryAxis* axis = log_y_;
+        set_axis(axis);
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         for (const QString& label : axis->categoriesLabels()) axis->remove(label);
         // A label taller than its category shows as "...": six at most.
@@ -420,8 +432,8 @@ void PriceChart::draw() {
         for (int d = floor_; d <= top_decade; d += step) axis->append(decade_label(d), d);
         axis->setRange(floor_, top_decade);
     } else {
-        auto* axis = qobject_cast<QValueAxis*>(y_);
-        if (!axis) set_axis(axis = new QValueAxis);
+        QValueAxis* axis = linear_y_;
+        set_axis(axis);
         axis->setLabelFormat(scale_ == 1e6   ? QStringLiteral("%g M")
                              : scale_ == 1e3 ? QStringLiteral("%g k")
                                              : QStringLiteral("%g"));

@@ -15,6 +15,7 @@
 #include "plan/plan.h"
 
 class QAbstractAxis;
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QCheckBox;
@@ -76,6 +77,9 @@ public:
     // Ends it and waits for the worker: nothing of it outlives this call.
     void stop();
     bool running() const { return worker_ != nullptr; }
+    // Whether the chart is drawn: shut, it is a row of buttons, and opens
+    // when a curve begins.
+    bool is_open() const;
 
     // In rising order of value.
     const std::vector<PricePoint>& points() const { return points_; }
@@ -88,6 +92,8 @@ public:
     QWidget* viewport() const;
 
 signals:
+    // The chart opened and wants its room.
+    void opened();
     void point_added();
     void finished();
 
@@ -107,7 +113,9 @@ private:
     QChart* chart_ = nullptr;
     QChartView* view_ = nullptr;
     QValueAxis* x_ = nullptr;
-    QAbstractAxis* y_ = nullptr;
+    QValueAxis* linear_y_ = nullptr;
+    QCategoryAxis* log_y_ = nullptr;
+    QAbstractAxis* y_ = nullptr;  // the one of the two shown
     QLineSeries* line_ = nullptr;
     QScatterSeries* proven_ = nullptr;
     QScatterSeries* unproven_ = nullptr;

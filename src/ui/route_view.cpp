@@ -1,5 +1,6 @@
 #include "ui/route_view.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
@@ -25,7 +26,9 @@
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
 #include "sheet/rules.h"
+#include "ui/chart_axis.h"
 #include "ui/sheet_window.h"
+#include "ui/window_fit.h"
 
 namespace quorvel::ui {
 namespace {
@@ -104,7 +107,7 @@ RouteView::RouteView(SheetWindow* sheet, QWidget* parent) : QWidget(parent, Qt::
     use->addWidget(next_label_, 1);
     use->addWidget(apply_next_);
     layout->addLayout(use);
-    resize(720, 800);
+    resize(fitted_size(this, QSize(720, 800)));
 
     connect(again_, &QPushButton::clicked, this, &RouteView::restart);
     connect(cancel_, &QPushButton::clicked, this, &RouteView::cancel);
@@ -312,11 +315,9 @@ void RouteView::show_chart() {
         delete gaps;
     }
 
-    auto* x = new QValueAxis;
+    auto* x = new QCategoryAxis;
     x->setTitleText(QStringLiteral("Experience"));
-    x->setLabelFormat(QStringLiteral("%.0f"));
-    x->setRange(route_->xp_from, right > route_->xp_from ? right : route_->xp_from + 1);
-    x->applyNiceNumbers();
+    label_experience(x, route_->xp_from, right, 6);
     auto* y = new QValueAxis;
     QString kept = route_->keep.empty() ? QString() : qs(plan::goal_name(route_->keep[0]));
     if (!kept.isEmpty()) kept[0] = kept[0].toUpper();

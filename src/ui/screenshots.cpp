@@ -12,6 +12,7 @@
 #include "ui/explain_window.h"
 #include "ui/menu_window.h"
 #include "ui/plan_window.h"
+#include "ui/price_chart.h"
 #include "ui/route_view.h"
 #include "ui/sheet_window.h"
 
@@ -95,6 +96,14 @@ int main(int argc, char** argv) {
     plan->start();
     if (plan->running() && !planned.wait(60000)) {
         std::fputs("the plan did not end\n", stderr);
+        return 1;
+    }
+    // The price of its Sword, drawn in full.
+    auto* chart = plan->findChild<quorvel::ui::PriceChart*>(QStringLiteral("price_chart"));
+    QSignalSpy drawn(chart, &quorvel::ui::PriceChart::finished);
+    click(plan, QStringLiteral("curve"));
+    if (chart->running() && !drawn.wait(300000)) {
+        std::fputs("the price curve did not end\n", stderr);
         return 1;
     }
     QTest::qWait(50);

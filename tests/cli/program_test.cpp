@@ -50,7 +50,7 @@ const std::string kTryReport = "Try 'quorvel-cli report --help'\\.\n$";
 TEST_F(Program, TheTableOfCases) {
     const std::string script = "new warr\nbase 7 2\nclick calculate\ndump\n";
     const Case cases[] = {
-        {{"--version"}, "", 0, true, "", "^quorvel-cli 0\\.3\\.0\n$"},
+        {{"--version"}, "", 0, true, "", "^quorvel-cli 0\\.4\\.0\n$"},
         {{"--help"}, "", 0, true, "", "Usage: quorvel-cli \\[OPTIONS\\] SUBCOMMAND"},
         {{"report", "--help"}, "", 0, true, "", "--format text\\|json\\|csv"},
         {{"next", "--help"}, "", 0, true, "", "--sort row\\|cost"},

@@ -2,8 +2,11 @@
 // `quorvel-cli plan --reach NAME=VALUE`, what pointing at it shows, points the
 // search did not prove drawn apart, and a curve that ends with its window.
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -68,6 +71,7 @@ private slots:
     void closing_the_window_stops_the_curve_data();
     void closing_the_window_stops_the_curve();
     void a_question_the_plan_refuses();
+    void one_scale_is_drawn_at_a_time();
 
 private:
     PlanWindow* plan_window(ClassId id, const QString& name, const QString& least, const QString& seconds) {
@@ -318,6 +322,44 @@ void PriceChartTest::a_question_the_plan_refuses() {
     const QString refused = p->findChild<QLabel*>(QStringLiteral("status"))->text();
     QVERIFY(refused.contains(QStringLiteral("'lots'")));
     QCOMPARE(c->findChild<QLabel*>(QStringLiteral("curve_status"))->text(), refused);
+}
+
+// Ticking and unticking Log scale, the labels on the screen are those of the
+// scale shown and of no other: an axis put away leaves nothing drawn behind.
+void PriceChartTest::one_scale_is_drawn_at_a_time() {
+    PlanWindow* p = plan_window(ClassId::warr, QStringLiteral("Sword"), QStringLiteral("60"), QStringLiteral("30"));
+    QVERIFY(p);
+    PriceChart* c = whole_curve(p);
+    QVERIFY(!c->points().empty());
+    auto* log_scale = c->findChild<QCheckBox*>(QStringLiteral("log_scale"));
+    const auto drawn = [&] {
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (const QGraphicsItem* item : c->chart()->scene()->items())
+            if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item); text && text->isVisible())
+                texts << text->toPlainText();
+        return texts;
+    };
+    const auto shown_axis = [&] {
+        const QList<QAbstractAxis*> axes =
+            c->chart()->axes(Qt::Vertical, series(c, QStringLiteral("Least experience")));
+        return axes.size() == 1 && axes.front()->isVisible() ? axes.front() : nullptr;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto* decades = qobject_cast<QCategoryAxis*>(shown_axis());
+        QVERIFY(decades);
+        const QStringList log_labels = decades->categoriesLabels();
+        QVERIFY(log_labels.size() > 2);
+        for (const QString& label : log_labels) QVERIFY2(drawn().contains(label), qPrintable(label));
+        QTest::mouseClick(log_scale, Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(!log_scale->isChecked());
+        QVERIFY(qobject_cast<QValueAxis*>(shown_axis()));
+        const QStringList linear = drawn();
+        for (const QString& label : log_labels) QVERIFY2(!linear.contains(label), qPrintable(label));
+        QTest::mouseClick(log_scale, Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(log_scale->isChecked());
+    }
 }
 
 QTEST_MAIN(PriceChartTest)

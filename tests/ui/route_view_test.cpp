@@ -3,6 +3,7 @@
 // own boxes, and a route that is cancelled or whose window goes away.
 
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -238,13 +239,23 @@ void RouteViewTest::chart_equals_the_command_line() {
         const double xp = s.at("xp_after").get<double>();
         walked << QPointF(xp, walked.back().y()) << QPointF(xp, s.at("kept").at(kept).get<double>());
     }
+    QChart* chart = v->findChild<QChartView*>(QStringLiteral("chart"))->chart();
     QMap<QString, QList<QPointF>> shown;
-    for (QAbstractSeries* series : v->findChild<QChartView*>(QStringLiteral("chart"))->chart()->series())
-        shown[series->name()] = static_cast<QXYSeries*>(series)->points();
+    for (QAbstractSeries* series : chart->series()) shown[series->name()] = static_cast<QXYSeries*>(series)->points();
     QCOMPARE(shown.value(QStringLiteral("Envelope")), envelope);
     QCOMPARE(shown.value(QStringLiteral("Milestones")), at);
     QCOMPARE(shown.value(QStringLiteral("Below the envelope")), below);
     QCOMPARE(shown.value(QStringLiteral("Route")), walked);
+    // Experience reads as the tables write it, never as a long run of digits,
+    // and the axis spans the whole route.
+    auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    QVERIFY(x);
+    QVERIFY(x->count() >= 2);
+    for (const QString& label : x->categoriesLabels())
+        QVERIFY2(QRegularExpression(QStringLiteral("^(\\d{1,3}(,\\d{3})*|\\d+(\\.\\d+)? M)$")).match(label).hasMatch(),
+                 qPrintable(label));
+    QVERIFY(x->min() <= walked.front().x());
+    QVERIFY(x->max() >= walked.back().x());
 }
 
 void RouteViewTest::apply_next_step_types_the_step() {
