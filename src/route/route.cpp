@@ -245,7 +245,10 @@ public:
         plan::Answer first;
         for (std::size_t g = 0; g < keep_.size(); ++g) {
             q.maximize = keep_[g];
-            q.time_limit = std::max(0.0, options_.time_limit - seconds());
+            q.time_limit = options_.time_limit - seconds();
+            // The planner gives a search out of time a second more to polish
+            // its build: past the limit, none is started.
+            if (q.time_limit <= 0) break;
             plan::Answer a = plan::solve(start_, bounds, q);
             if (!a.sheet) break;
             if (g == 0)
