@@ -1,5 +1,6 @@
 #include "cli/route_cli.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,9 @@ struct Failure {
     std::string message;
 };
 
+// No build reaches a level this high; it keeps the milestones' arithmetic in an int.
+constexpr double kMostEvery = 1e6;
+
 constexpr const char* kNotAName = " is not a row with a final value, nor weapon, armor or speed";
 
 // Read and checked before any file is.
@@ -46,11 +50,15 @@ Asked read_options(const RouteOptions& o) {
     for (const std::string& name : o.keep) {
         const auto g = plan::goal_from_name(name);
         if (!g) throw Usage{"--keep: " + quoted_start(name) + kNotAName};
-        a.keep.push_back(*g);
+        // A goal given again breaks no tie the first one left.
+        if (std::find(a.keep.begin(), a.keep.end(), *g) == a.keep.end()) a.keep.push_back(*g);
     }
     const auto every = to_number(o.every);
-    if (!every || !(*every >= 1) || *every != std::floor(*every) || *every > 1e6)
+    if (!every || !(*every >= 1) || *every != std::floor(*every))
         throw Usage{"--every: " + quoted_start(o.every) + " is not a whole number of levels above 0"};
+    if (*every > kMostEvery)
+        throw Usage{"--every: " + quoted_start(o.every) + " is more than " + to_text(kMostEvery) +
+                    " levels, beyond any build"};
     a.every = static_cast<int>(*every);
     const auto limit = to_number(o.time_limit);
     if (!limit || !std::isfinite(*limit) || *limit <= 0)

@@ -481,7 +481,8 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
         // The route's own build is one of the space: an envelope the time
         // limit left short of it is at least that.
         m.envelope = std::max(m.envelope, m.kept);
-        m.gap = m.envelope - m.kept;
+        // To the sheet's four decimals: 20.75 - 20.65 is no 0.100000000000001.
+        m.gap = round4(m.envelope - m.kept);
     }
     r.milestones = std::move(ms);
     return r;

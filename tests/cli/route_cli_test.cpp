@@ -117,6 +117,7 @@ TEST(RouteCommand, UsageErrorsSayWhatIsWrong) {
         {{file, "--to", file, "--keep", "Fire"}, "Fire is not a row a Warrior can use"},
         {{file, "--to", file, "--every", "0"}, "--every: '0' is not a whole number of levels above 0"},
         {{file, "--to", file, "--every", "1.5"}, "--every: '1.5' is not a whole number of levels above 0"},
+        {{file, "--to", file, "--every", "1e9"}, "--every: '1e9' is more than 1000000 levels, beyond any build"},
         {{"-", "--to", "-"}, "- (standard input) can be given once"},
         {{file, "--to", file, "--format", "csv"}, "--format: 'csv' is not one of text|json"},
     };
@@ -126,6 +127,34 @@ TEST(RouteCommand, UsageErrorsSayWhatIsWrong) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "quorvel-cli: " + row.message + "\nTry 'quorvel-cli route --help'.\n");
     }
+}
+
+// A NAME given twice to --keep is kept once, not as a second column of the
+// same values (nor a JSON key given twice); a gap shows as the sheet's
+// figures do, to four decimals.
+TEST(RouteCommand, KeepsAndGapsAsTheSheetShowsThem) {
+    const std::vector<std::string> args = {"mage",          "--to-plan", "--reach",  "Fire=120", "--reach",
+                                           "Lightning=100", "--reach",   "armor=40", "--reach",  "speed=50",
+                                           "--keep",        "armor",     "--keep",   "ARMOR",    "--keep",
+                                           "Fire",          "--keep",    "armor",    "--format", "json"};
+    const Ran json = run(args);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Json j = Json::parse(json.out);
+    EXPECT_EQ(j["keep"], Json::array({"armor", "Fire"}));
+    bool fractional = false;
+    for (const Json& m : j["milestones"]) {
+        const double gap = m["gap"].get<double>();
+        SCOPED_TRACE("level " + to_text(m["level"].get<double>()));
+        EXPECT_EQ(gap, round4(m["envelope"].get<double>() - m["kept"].get<double>()));
+        fractional = fractional || (gap > 0 && gap != int_part(gap));
+    }
+    EXPECT_TRUE(fractional) << "the case no longer shows a gap of a fraction";
+    const Ran text = run(std::vector<std::string>(args.begin(), args.end() - 2));
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::string head = text.out.substr(0, text.out.find("\n\n"));
+    EXPECT_NE(head.find("keeping armor, then Fire\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("00000"), std::string::npos) << head;
+    EXPECT_EQ(head.find("99999"), std::string::npos) << head;
 }
 
 // The text and the JSON show the library's route, step by step, and a route
