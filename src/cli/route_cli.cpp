@@ -1,6 +1,7 @@
 #include "cli/route_cli.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iomanip>
 #include <nlohmann/json.hpp>
@@ -234,7 +235,7 @@ void print_json(const RouteOptions& o, const Sheet& from, const route::Route& r,
     out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
-int route_or_throw(const RouteOptions& o, std::ostream& out) {
+int route_or_throw(const RouteOptions& o, std::ostream& out, std::ostream& err) {
     const Asked asked = read_options(o);  // a usage fault is told before any file is read
     const Sheet from = load_from(o.from);
     for (const Goal& g : asked.keep)
@@ -251,7 +252,19 @@ int route_or_throw(const RouteOptions& o, std::ostream& out) {
     ro.keep = asked.keep;
     ro.every = asked.every;
     ro.time_limit = asked.time_limit;
+    bool shown = false;
+    if (o.progress) {
+        const auto started = std::chrono::steady_clock::now();
+        ro.progress = [&err, &shown, started](int done, int total) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (seconds < 1) return;
+            shown = true;
+            err << "\rrouting: " << std::fixed << std::setprecision(1) << seconds << std::defaultfloat << " s, " << done
+                << " of " << total << " parts   " << std::flush;
+        };
+    }
     const route::Route r = route::route(from, goal, ro);
+    if (shown) err << "\r\033[K" << std::flush;
     print_route(o, from, r, out);
     return kSuccess;
 }
@@ -268,7 +281,7 @@ void print_route(const RouteOptions& o, const Sheet& from, const route::Route& r
 
 int run_route(const RouteOptions& o, std::ostream& out, std::ostream& err) {
     try {
-        return route_or_throw(o, out);
+        return route_or_throw(o, out, err);
     } catch (const Usage& u) {
         print_usage_error(err, u.message, "route");
         return kUsageError;

@@ -157,6 +157,31 @@ TEST(RouteCommand, KeepsAndGapsAsTheSheetShowsThem) {
     EXPECT_EQ(head.find("99999"), std::string::npos) << head;
 }
 
+// A route that outlasts a second says how far it is, on the error stream
+// only, and clears the line before the route is printed.
+TEST(RouteCommand, ALongRouteShowsItsProgress) {
+    const test::TempFolder folder;
+    Sheet most = new_sheet(ClassId::mage);
+    for (int i = 0; i < kRows; ++i)
+        if (!is_hidden_row(most.id(), i)) most.rows[static_cast<std::size_t>(i)].base = std::to_string(most.cap[i]);
+    calculate_Click(most);
+    std::ofstream("most.txt", std::ios::binary) << character_file_text(most);
+    cli::RouteOptions o;
+    o.from = "mage";
+    o.to = "most.txt";
+    o.keep = {"armor", "speed"};
+    o.time_limit = "1";
+    o.progress = true;
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::run_route(o, out, err), 0) << err.str();
+    // The case needs a route whose planning outlasts its time limit.
+    ASSERT_NE(out.str().find("the time limit ran out"), std::string::npos) << out.str();
+    EXPECT_EQ(err.str().rfind("\rrouting: ", 0), 0u) << err.str();
+    EXPECT_NE(err.str().find(" parts"), std::string::npos) << err.str();
+    EXPECT_TRUE(err.str().ends_with("\r\033[K")) << err.str();
+    EXPECT_EQ(out.str().rfind("Mage: the route from level 1 to level ", 0), 0u);
+}
+
 // The text and the JSON show the library's route, step by step, and a route
 // to a plan ends at the plan's answer.
 TEST(RouteCommand, TextAndJsonShowTheRoute) {
