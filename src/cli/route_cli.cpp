@@ -136,21 +136,21 @@ void print_table(const std::vector<std::vector<std::string>>& rows, std::size_t 
 
 std::string summary(const route::Route& r) {
     if (r.milestones.empty()) return "No whole level lies between FROM and GOAL: no milestone.";
-    std::size_t at_envelope = 0;
+    // Only a proven envelope says the route is at it; elsewhere a gap found
+    // is the least the gap can be.
+    std::size_t at_envelope = 0, unproven = 0;
     double widest = 0;
     for (const route::Milestone& m : r.milestones) {
-        at_envelope += m.gap == 0;
+        at_envelope += m.proven && m.gap == 0;
+        unproven += !m.proven;
         widest = std::max(widest, m.gap);
     }
-    std::string s = "At the envelope at ";
-    if (at_envelope == r.milestones.size())
-        s += "every milestone";
-    else
-        s += std::to_string(at_envelope) + " of " + std::to_string(r.milestones.size()) +
-             " milestones; the largest gap is " + to_text(widest);
-    bool proven = true;
-    for (const route::Milestone& m : r.milestones) proven = proven && m.proven;
-    return s + (proven ? "." : " (the envelope is not proven everywhere: the time limit ran out).");
+    if (at_envelope == r.milestones.size()) return "At the envelope at every milestone.";
+    std::string s = "At the envelope at " + std::to_string(at_envelope) + " of " + std::to_string(r.milestones.size()) +
+                    " milestones";
+    if (widest > 0) s += std::string("; the largest gap is ") + (unproven > 0 ? "at least " : "") + to_text(widest);
+    if (unproven > 0) s += "; not proven at " + std::to_string(unproven) + " (the time limit ran out)";
+    return s + ".";
 }
 
 void print_text(const Sheet& from, const route::Route& r, int every, std::ostream& out) {

@@ -182,6 +182,30 @@ TEST(RouteCommand, ALongRouteShowsItsProgress) {
     EXPECT_EQ(out.str().rfind("Mage: the route from level 1 to level ", 0), 0u);
 }
 
+// Where the planner had no time, the summary claims no milestone at the
+// envelope: it says which are not proven.
+TEST(RouteCommand, AnEnvelopeNotProvenIsNotClaimed) {
+    const Sheet from = warrior();
+    plan::Bases b = route::bases_of(from);
+    b[static_cast<std::size_t>(plan::goal_from_name("Sword")->row)] += 12;
+    b[static_cast<std::size_t>(plan::goal_from_name("Agility")->row)] += 6;
+    const Sheet goal = plan::typed_build(from, b);
+    route::Options hurried;
+    hurried.time_limit = 0;
+    const route::Route r = route::route(from, goal, hurried);
+    ASSERT_FALSE(r.milestones.empty());
+    cli::RouteOptions o;
+    o.from = "from.txt";
+    o.to = "goal.txt";
+    std::ostringstream out;
+    cli::print_route(o, from, r, out);
+    std::istringstream lines(out.str());
+    std::string line;
+    for (int k = 0; k < 4; ++k) std::getline(lines, line);
+    EXPECT_EQ(line, "At the envelope at 0 of " + std::to_string(r.milestones.size()) + " milestones; not proven at " +
+                        std::to_string(r.milestones.size()) + " (the time limit ran out).");
+}
+
 // The text and the JSON show the library's route, step by step, and a route
 // to a plan ends at the plan's answer.
 TEST(RouteCommand, TextAndJsonShowTheRoute) {
