@@ -91,8 +91,9 @@ PlanOptions plan_options(const RouteOptions& o) {
     return p;
 }
 
-// GOAL as the plan's answer for FROM, typed into FROM as a player would.
-Sheet planned_goal(const RouteOptions& o, const Sheet& from) {
+// GOAL as the plan's answer for FROM, typed into FROM as a player would; a
+// plan the time limit left unproven is said to be so on `err`.
+Sheet planned_goal(const RouteOptions& o, const Sheet& from, std::ostream& err) {
     const PlanOptions p = plan_options(o);
     if (!o.level.empty() && o.budget.empty()) {
         const auto level = to_number(o.level);
@@ -108,6 +109,8 @@ Sheet planned_goal(const RouteOptions& o, const Sheet& from) {
         for (const std::string& line : failed) m += (m.empty() ? "" : "\nquorvel-cli: ") + line;
         throw Failure{m};
     }
+    if (a.outcome == plan::Outcome::not_proven)
+        print_error(err, "the plan is NOT proven optimal (the time limit ran out): GOAL is the best build found");
     return plan::typed_build(from, a.bases);
 }
 
@@ -241,7 +244,7 @@ int route_or_throw(const RouteOptions& o, std::ostream& out, std::ostream& err) 
     for (const Goal& g : asked.keep)
         if (g.measure == plan::Measure::row && is_hidden_row(from.id(), g.row))
             throw Usage{plan::goal_name(g) + " is not a row a " + std::string(from.rules().caption) + " can use"};
-    const Sheet goal = o.to_plan ? planned_goal(o, from) : load(o.to);
+    const Sheet goal = o.to_plan ? planned_goal(o, from, err) : load(o.to);
     const std::string why = route::pair_problem(from, goal);
     if (!why.empty()) throw Failure{"no route from " + escaped(o.from) + " to " + escaped(o.to) + ": " + why};
     if (route::bases_of(from) == route::bases_of(goal) && !o.json) {

@@ -206,6 +206,16 @@ TEST(RouteCommand, AnEnvelopeNotProvenIsNotClaimed) {
                         std::to_string(r.milestones.size()) + " (the time limit ran out).");
 }
 
+// A route to a plan the time limit left unproven says so: GOAL is only the
+// best build found.
+TEST(RouteCommand, APlanNotProvenIsSaidToBe) {
+    const Ran r = run({"seyan", "--to-plan", "--reach", "weapon=300", "--time-limit", "0.2", "--every", "50"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "quorvel-cli: the plan is NOT proven optimal (the time limit ran out): GOAL is the best build found\n");
+    EXPECT_EQ(r.out.rfind("Seyan'Du: the route from level 1 to level ", 0), 0u) << r.out;
+}
+
 // The text and the JSON show the library's route, step by step, and a route
 // to a plan ends at the plan's answer.
 TEST(RouteCommand, TextAndJsonShowTheRoute) {
