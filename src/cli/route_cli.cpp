@@ -137,25 +137,6 @@ void print_table(const std::vector<std::vector<std::string>>& rows, std::size_t 
     }
 }
 
-std::string summary(const route::Route& r) {
-    if (r.milestones.empty()) return "No whole level lies between FROM and GOAL: no milestone.";
-    // Only a proven envelope says the route is at it; elsewhere a gap found
-    // is the least the gap can be.
-    std::size_t at_envelope = 0, unproven = 0;
-    double widest = 0;
-    for (const route::Milestone& m : r.milestones) {
-        at_envelope += m.proven && m.gap == 0;
-        unproven += !m.proven;
-        widest = std::max(widest, m.gap);
-    }
-    if (at_envelope == r.milestones.size()) return "At the envelope at every milestone.";
-    std::string s = "At the envelope at " + std::to_string(at_envelope) + " of " + std::to_string(r.milestones.size()) +
-                    " milestones";
-    if (widest > 0) s += std::string("; the largest gap is ") + (unproven > 0 ? "at least " : "") + to_text(widest);
-    if (unproven > 0) s += "; not proven at " + std::to_string(unproven) + " (the time limit ran out)";
-    return s + ".";
-}
-
 void print_text(const Sheet& from, const route::Route& r, int every, std::ostream& out) {
     const double xp_to = r.steps.empty() ? r.xp_from : r.steps.back().xp_after;
     const std::string level_to = r.steps.empty() ? r.level_from : r.steps.back().level_after;
@@ -166,7 +147,7 @@ void print_text(const Sheet& from, const route::Route& r, int every, std::ostrea
         << (every == 1 ? std::string("level") : std::to_string(every) + " levels") << '\n';
     out << (r.method == route::Method::exact ? "Every order of raises weighed (a small space).\n"
                                              : "A chain of milestone plans.\n");
-    out << summary(r) << '\n';
+    out << route::summary(r) << '\n';
     out << '\n';
     std::vector<std::vector<std::string>> steps{{"Step", "Row", "From", "To", "Experience", "Total", "Level"}};
     for (const Goal& g : r.keep) steps.front().push_back(plan::goal_name(g));

@@ -488,6 +488,26 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     return r;
 }
 
+std::string summary(const Route& r) {
+    if (r.milestones.empty()) return "No whole level lies between FROM and GOAL: no milestone.";
+    // Only a proven envelope says the route is at it; elsewhere a gap found
+    // is the least the gap can be.
+    std::size_t at_envelope = 0, unproven = 0;
+    double widest = 0;
+    for (const Milestone& m : r.milestones) {
+        at_envelope += m.proven && m.gap == 0;
+        unproven += !m.proven;
+        widest = std::max(widest, m.gap);
+    }
+    if (at_envelope == r.milestones.size()) return "At the envelope at every milestone.";
+    std::string s = "At the envelope at " + std::to_string(at_envelope) + " of " + std::to_string(r.milestones.size()) +
+                    " milestones";
+    if (widest > 0) s += std::string("; the largest gap is ") + (unproven > 0 ? "at least " : "") + to_text(widest);
+    if (unproven > 0)
+        s += "; not proven at " + std::to_string(unproven) + (r.complete ? " (the time limit ran out)" : "");
+    return s + ".";
+}
+
 Sheet build_after(const Sheet& from, const Route& r, std::size_t steps) {
     Sheet start = from;
     calculate_Click(start);
