@@ -286,7 +286,10 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         plan_options.progress = isatty(STDERR_FILENO) != 0;
         status = run_plan(plan_options, out, err);
     }
-    if (*route) status = run_route(route_options, out, err);
+    if (*route) {
+        route_options.progress = isatty(STDERR_FILENO) != 0;
+        status = run_route(route_options, out, err);
+    }
     if (*script) {
         // Read as every FILE is, so a folder, a device without end or a script
         // past the limit is refused before any line runs.

@@ -1,5 +1,7 @@
 #include "cli/route_cli.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iomanip>
 #include <nlohmann/json.hpp>
@@ -25,6 +27,9 @@ struct Failure {
     std::string message;
 };
 
+// No build reaches a level this high; it keeps the milestones' arithmetic in an int.
+constexpr double kMostEvery = 1e6;
+
 constexpr const char* kNotAName = " is not a row with a final value, nor weapon, armor or speed";
 
 // Read and checked before any file is.
@@ -46,11 +51,15 @@ Asked read_options(const RouteOptions& o) {
     for (const std::string& name : o.keep) {
         const auto g = plan::goal_from_name(name);
         if (!g) throw Usage{"--keep: " + quoted_start(name) + kNotAName};
-        a.keep.push_back(*g);
+        // A goal given again breaks no tie the first one left.
+        if (std::find(a.keep.begin(), a.keep.end(), *g) == a.keep.end()) a.keep.push_back(*g);
     }
     const auto every = to_number(o.every);
-    if (!every || !(*every >= 1) || *every != std::floor(*every) || *every > 1e6)
+    if (!every || !(*every >= 1) || *every != std::floor(*every))
         throw Usage{"--every: " + quoted_start(o.every) + " is not a whole number of levels above 0"};
+    if (*every > kMostEvery)
+        throw Usage{"--every: " + quoted_start(o.every) + " is more than " + to_text(kMostEvery) +
+                    " levels, beyond any build"};
     a.every = static_cast<int>(*every);
     const auto limit = to_number(o.time_limit);
     if (!limit || !std::isfinite(*limit) || *limit <= 0)
@@ -82,8 +91,9 @@ PlanOptions plan_options(const RouteOptions& o) {
     return p;
 }
 
-// GOAL as the plan's answer for FROM, typed into FROM as a player would.
-Sheet planned_goal(const RouteOptions& o, const Sheet& from) {
+// GOAL as the plan's answer for FROM, typed into FROM as a player would; a
+// plan the time limit left unproven is said to be so on `err`.
+Sheet planned_goal(const RouteOptions& o, const Sheet& from, std::ostream& err) {
     const PlanOptions p = plan_options(o);
     if (!o.level.empty() && o.budget.empty()) {
         const auto level = to_number(o.level);
@@ -99,6 +109,8 @@ Sheet planned_goal(const RouteOptions& o, const Sheet& from) {
         for (const std::string& line : failed) m += (m.empty() ? "" : "\nquorvel-cli: ") + line;
         throw Failure{m};
     }
+    if (a.outcome == plan::Outcome::not_proven)
+        print_error(err, "the plan is NOT proven optimal (the time limit ran out): GOAL is the best build found");
     return plan::typed_build(from, a.bases);
 }
 
@@ -125,25 +137,6 @@ void print_table(const std::vector<std::vector<std::string>>& rows, std::size_t 
     }
 }
 
-std::string summary(const route::Route& r) {
-    if (r.milestones.empty()) return "No whole level lies between FROM and GOAL: no milestone.";
-    std::size_t at_envelope = 0;
-    double widest = 0;
-    for (const route::Milestone& m : r.milestones) {
-        at_envelope += m.gap == 0;
-        widest = std::max(widest, m.gap);
-    }
-    std::string s = "At the envelope at ";
-    if (at_envelope == r.milestones.size())
-        s += "every milestone";
-    else
-        s += std::to_string(at_envelope) + " of " + std::to_string(r.milestones.size()) +
-             " milestones; the largest gap is " + to_text(widest);
-    bool proven = true;
-    for (const route::Milestone& m : r.milestones) proven = proven && m.proven;
-    return s + (proven ? "." : " (the envelope is not proven everywhere: the time limit ran out).");
-}
-
 void print_text(const Sheet& from, const route::Route& r, int every, std::ostream& out) {
     const double xp_to = r.steps.empty() ? r.xp_from : r.steps.back().xp_after;
     const std::string level_to = r.steps.empty() ? r.level_from : r.steps.back().level_after;
@@ -154,7 +147,7 @@ void print_text(const Sheet& from, const route::Route& r, int every, std::ostrea
         << (every == 1 ? std::string("level") : std::to_string(every) + " levels") << '\n';
     out << (r.method == route::Method::exact ? "Every order of raises weighed (a small space).\n"
                                              : "A chain of milestone plans.\n");
-    out << summary(r) << '\n';
+    out << route::summary(r) << '\n';
     out << '\n';
     std::vector<std::vector<std::string>> steps{{"Step", "Row", "From", "To", "Experience", "Total", "Level"}};
     for (const Goal& g : r.keep) steps.front().push_back(plan::goal_name(g));
@@ -226,13 +219,13 @@ void print_json(const RouteOptions& o, const Sheet& from, const route::Route& r,
     out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
-int route_or_throw(const RouteOptions& o, std::ostream& out) {
+int route_or_throw(const RouteOptions& o, std::ostream& out, std::ostream& err) {
     const Asked asked = read_options(o);  // a usage fault is told before any file is read
     const Sheet from = load_from(o.from);
     for (const Goal& g : asked.keep)
         if (g.measure == plan::Measure::row && is_hidden_row(from.id(), g.row))
             throw Usage{plan::goal_name(g) + " is not a row a " + std::string(from.rules().caption) + " can use"};
-    const Sheet goal = o.to_plan ? planned_goal(o, from) : load(o.to);
+    const Sheet goal = o.to_plan ? planned_goal(o, from, err) : load(o.to);
     const std::string why = route::pair_problem(from, goal);
     if (!why.empty()) throw Failure{"no route from " + escaped(o.from) + " to " + escaped(o.to) + ": " + why};
     if (route::bases_of(from) == route::bases_of(goal) && !o.json) {
@@ -243,7 +236,19 @@ int route_or_throw(const RouteOptions& o, std::ostream& out) {
     ro.keep = asked.keep;
     ro.every = asked.every;
     ro.time_limit = asked.time_limit;
+    bool shown = false;
+    if (o.progress) {
+        const auto started = std::chrono::steady_clock::now();
+        ro.progress = [&err, &shown, started](int done, int total) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (seconds < 1) return;
+            shown = true;
+            err << "\rrouting: " << std::fixed << std::setprecision(1) << seconds << std::defaultfloat << " s, " << done
+                << " of " << total << " parts   " << std::flush;
+        };
+    }
     const route::Route r = route::route(from, goal, ro);
+    if (shown) err << "\r\033[K" << std::flush;
     print_route(o, from, r, out);
     return kSuccess;
 }
@@ -260,7 +265,7 @@ void print_route(const RouteOptions& o, const Sheet& from, const route::Route& r
 
 int run_route(const RouteOptions& o, std::ostream& out, std::ostream& err) {
     try {
-        return route_or_throw(o, out);
+        return route_or_throw(o, out, err);
     } catch (const Usage& u) {
         print_usage_error(err, u.message, "route");
         return kUsageError;

@@ -25,6 +25,7 @@ struct RouteOptions {
     std::string every = "1";
     std::string time_limit = "30";
     bool json = false;
+    bool progress = false;  // a progress line on `err` after the first second
 };
 
 // The whole command; returns the exit status (0, 1, or 2 for a usage error).

@@ -245,7 +245,10 @@ public:
         plan::Answer first;
         for (std::size_t g = 0; g < keep_.size(); ++g) {
             q.maximize = keep_[g];
-            q.time_limit = std::max(0.0, options_.time_limit - seconds());
+            q.time_limit = options_.time_limit - seconds();
+            // The planner gives a search out of time a second more to polish
+            // its build: past the limit, none is started.
+            if (q.time_limit <= 0) break;
             plan::Answer a = plan::solve(start_, bounds, q);
             if (!a.sheet) break;
             if (g == 0)
@@ -478,10 +481,31 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
         // The route's own build is one of the space: an envelope the time
         // limit left short of it is at least that.
         m.envelope = std::max(m.envelope, m.kept);
-        m.gap = m.envelope - m.kept;
+        // To the sheet's four decimals: 20.75 - 20.65 is no 0.100000000000001.
+        m.gap = round4(m.envelope - m.kept);
     }
     r.milestones = std::move(ms);
     return r;
+}
+
+std::string summary(const Route& r) {
+    if (r.milestones.empty()) return "No whole level lies between FROM and GOAL: no milestone.";
+    // Only a proven envelope says the route is at it; elsewhere a gap found
+    // is the least the gap can be.
+    std::size_t at_envelope = 0, unproven = 0;
+    double widest = 0;
+    for (const Milestone& m : r.milestones) {
+        at_envelope += m.proven && m.gap == 0;
+        unproven += !m.proven;
+        widest = std::max(widest, m.gap);
+    }
+    if (at_envelope == r.milestones.size()) return "At the envelope at every milestone.";
+    std::string s = "At the envelope at " + std::to_string(at_envelope) + " of " + std::to_string(r.milestones.size()) +
+                    " milestones";
+    if (widest > 0) s += std::string("; the largest gap is ") + (unproven > 0 ? "at least " : "") + to_text(widest);
+    if (unproven > 0)
+        s += "; not proven at " + std::to_string(unproven) + (r.complete ? " (the time limit ran out)" : "");
+    return s + ".";
 }
 
 Sheet build_after(const Sheet& from, const Route& r, std::size_t steps) {

@@ -90,6 +90,11 @@ std::string pair_problem(const Sheet& from, const Sheet& goal);
 // std::invalid_argument. FROM equal to GOAL gives no steps.
 Route route(const Sheet& from, const Sheet& goal, const Options& options = {});
 
+// One line on how the route stands beside the envelope: at how many
+// milestones it is at a proven envelope, the largest gap, where the envelope
+// is not proven.
+std::string summary(const Route& route);
+
 // The build after the first `steps` steps of the route, typed into FROM and
 // recalculated.
 Sheet build_after(const Sheet& from, const Route& route, std::size_t steps);

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "plan/plan.h"
@@ -215,27 +216,7 @@ void RouteView::done(unsigned run, const std::optional<route::Route>& r, const Q
         if (route_->steps.empty() && route_->complete) {
             status = QStringLiteral("Nothing to raise: the sheet has the bases of the planned build.");
         } else {
-            const int total = static_cast<int>(route_->milestones.size());
-            int at = 0;
-            int unproven = 0;
-            double widest = 0;
-            for (const route::Milestone& m : route_->milestones) {
-                at += m.gap == 0;
-                unproven += !m.proven;
-                widest = std::max(widest, m.gap);
-            }
-            status += QStringLiteral("%1 steps. ").arg(route_->steps.size());
-            if (total == 0)
-                status += QStringLiteral("No whole level lies between the two: no milestone.");
-            else if (at == total)
-                status += QStringLiteral("At the envelope at every milestone.");
-            else
-                status += QStringLiteral("At the envelope at %1 of %2 milestones; the largest gap is %3.")
-                              .arg(at)
-                              .arg(total)
-                              .arg(qs(to_text(widest)));
-            if (unproven > 0)
-                status += QStringLiteral(" The envelope is not proven at %1 (the time limit ran out).").arg(unproven);
+            status += QStringLiteral("%1 steps. ").arg(route_->steps.size()) + qs(route::summary(*route_));
         }
         status_->setText(status);
     }
@@ -344,7 +325,9 @@ void RouteView::show_milestone(const QPointF& point, bool over) {
         QString text =
             QStringLiteral("Level %1, %2 experience: %3, the envelope %4")
                 .arg(qs(to_text(m.level)), qs(group_thousands(m.xp)), qs(to_text(m.kept)), qs(to_text(m.envelope)));
-        if (!m.proven) text += QStringLiteral(" (not proven: at most %1)").arg(qs(to_text(m.bound)));
+        if (!m.proven)
+            text += std::isfinite(m.bound) ? QStringLiteral(" (not proven: at most %1)").arg(qs(to_text(m.bound)))
+                                           : QStringLiteral(" (not proven)");
         if (m.gap > 0) text += QStringLiteral(", gap %1").arg(qs(to_text(m.gap)));
         QToolTip::showText(QCursor::pos(), text, chart_);
         return;

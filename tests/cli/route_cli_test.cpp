@@ -117,6 +117,7 @@ TEST(RouteCommand, UsageErrorsSayWhatIsWrong) {
         {{file, "--to", file, "--keep", "Fire"}, "Fire is not a row a Warrior can use"},
         {{file, "--to", file, "--every", "0"}, "--every: '0' is not a whole number of levels above 0"},
         {{file, "--to", file, "--every", "1.5"}, "--every: '1.5' is not a whole number of levels above 0"},
+        {{file, "--to", file, "--every", "1e9"}, "--every: '1e9' is more than 1000000 levels, beyond any build"},
         {{"-", "--to", "-"}, "- (standard input) can be given once"},
         {{file, "--to", file, "--format", "csv"}, "--format: 'csv' is not one of text|json"},
     };
@@ -126,6 +127,93 @@ TEST(RouteCommand, UsageErrorsSayWhatIsWrong) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "quorvel-cli: " + row.message + "\nTry 'quorvel-cli route --help'.\n");
     }
+}
+
+// A NAME given twice to --keep is kept once, not as a second column of the
+// same values (nor a JSON key given twice); a gap shows as the sheet's
+// figures do, to four decimals.
+TEST(RouteCommand, KeepsAndGapsAsTheSheetShowsThem) {
+    const std::vector<std::string> args = {"mage",          "--to-plan", "--reach",  "Fire=120", "--reach",
+                                           "Lightning=100", "--reach",   "armor=40", "--reach",  "speed=50",
+                                           "--keep",        "armor",     "--keep",   "ARMOR",    "--keep",
+                                           "Fire",          "--keep",    "armor",    "--format", "json"};
+    const Ran json = run(args);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Json j = Json::parse(json.out);
+    EXPECT_EQ(j["keep"], Json::array({"armor", "Fire"}));
+    bool fractional = false;
+    for (const Json& m : j["milestones"]) {
+        const double gap = m["gap"].get<double>();
+        SCOPED_TRACE("level " + to_text(m["level"].get<double>()));
+        EXPECT_EQ(gap, round4(m["envelope"].get<double>() - m["kept"].get<double>()));
+        fractional = fractional || (gap > 0 && gap != int_part(gap));
+    }
+    EXPECT_TRUE(fractional) << "the case no longer shows a gap of a fraction";
+    const Ran text = run(std::vector<std::string>(args.begin(), args.end() - 2));
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::string head = text.out.substr(0, text.out.find("\n\n"));
+    EXPECT_NE(head.find("keeping armor, then Fire\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("00000"), std::string::npos) << head;
+    EXPECT_EQ(head.find("99999"), std::string::npos) << head;
+}
+
+// A route that outlasts a second says how far it is, on the error stream
+// only, and clears the line before the route is printed.
+TEST(RouteCommand, ALongRouteShowsItsProgress) {
+    const test::TempFolder folder;
+    Sheet most = new_sheet(ClassId::mage);
+    for (int i = 0; i < kRows; ++i)
+        if (!is_hidden_row(most.id(), i)) most.rows[static_cast<std::size_t>(i)].base = std::to_string(most.cap[i]);
+    calculate_Click(most);
+    std::ofstream("most.txt", std::ios::binary) << character_file_text(most);
+    cli::RouteOptions o;
+    o.from = "mage";
+    o.to = "most.txt";
+    o.keep = {"armor", "speed"};
+    o.time_limit = "1";
+    o.progress = true;
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::run_route(o, out, err), 0) << err.str();
+    // The case needs a route whose planning outlasts its time limit.
+    ASSERT_NE(out.str().find("the time limit ran out"), std::string::npos) << out.str();
+    EXPECT_EQ(err.str().rfind("\rrouting: ", 0), 0u) << err.str();
+    EXPECT_NE(err.str().find(" parts"), std::string::npos) << err.str();
+    EXPECT_TRUE(err.str().ends_with("\r\033[K")) << err.str();
+    EXPECT_EQ(out.str().rfind("Mage: the route from level 1 to level ", 0), 0u);
+}
+
+// Where the planner had no time, the summary claims no milestone at the
+// envelope: it says which are not proven.
+TEST(RouteCommand, AnEnvelopeNotProvenIsNotClaimed) {
+    const Sheet from = warrior();
+    plan::Bases b = route::bases_of(from);
+    b[static_cast<std::size_t>(plan::goal_from_name("Sword")->row)] += 12;
+    b[static_cast<std::size_t>(plan::goal_from_name("Agility")->row)] += 6;
+    const Sheet goal = plan::typed_build(from, b);
+    route::Options hurried;
+    hurried.time_limit = 0;
+    const route::Route r = route::route(from, goal, hurried);
+    ASSERT_FALSE(r.milestones.empty());
+    cli::RouteOptions o;
+    o.from = "from.txt";
+    o.to = "goal.txt";
+    std::ostringstream out;
+    cli::print_route(o, from, r, out);
+    std::istringstream lines(out.str());
+    std::string line;
+    for (int k = 0; k < 4; ++k) std::getline(lines, line);
+    EXPECT_EQ(line, "At the envelope at 0 of " + std::to_string(r.milestones.size()) + " milestones; not proven at " +
+                        std::to_string(r.milestones.size()) + " (the time limit ran out).");
+}
+
+// A route to a plan the time limit left unproven says so: GOAL is only the
+// best build found.
+TEST(RouteCommand, APlanNotProvenIsSaidToBe) {
+    const Ran r = run({"seyan", "--to-plan", "--reach", "weapon=300", "--time-limit", "0.2", "--every", "50"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "quorvel-cli: the plan is NOT proven optimal (the time limit ran out): GOAL is the best build found\n");
+    EXPECT_EQ(r.out.rfind("Seyan'Du: the route from level 1 to level ", 0), 0u) << r.out;
 }
 
 // The text and the JSON show the library's route, step by step, and a route

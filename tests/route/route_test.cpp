@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -402,6 +403,10 @@ TEST(RouteTime, OutOfTimeTheEnvelopeIsStillHonest) {
         if (q.proven) {
             EXPECT_EQ(q.envelope, f.envelope);
         }
+        // No search was started past the limit (each would overrun it), and
+        // the route says it knows no bound.
+        EXPECT_FALSE(q.proven);
+        EXPECT_EQ(q.bound, std::numeric_limits<double>::infinity());
     }
 }
 

@@ -217,6 +217,11 @@ void RouteViewTest::steps_equal_the_command_line() {
     QCOMPARE(header_of(table), header);
     QCOMPARE(table->rowCount(), expected.size() - 1);
     for (int r = 0; r < table->rowCount(); ++r) QCOMPARE(line_of(table, r), expected[r + 1]);
+    // The status says of the envelope what the command's summary line does.
+    const QString summary = QString::fromStdString(run.out).split(QLatin1Char('\n')).value(3);
+    QVERIFY2(summary.startsWith(QStringLiteral("At the envelope")), qPrintable(summary));
+    const QString status = v->findChild<QLabel*>(QStringLiteral("status"))->text();
+    QVERIFY2(status.endsWith(QStringLiteral(" steps. ") + summary), qPrintable(status));
 }
 
 void RouteViewTest::chart_equals_the_command_line() {
