@@ -197,7 +197,7 @@ void RouteView::show_progress(unsigned run, int done, int total) {
     if (!worker_ || run != run_ || total <= 0) return;
     busy_->setRange(0, total);
     busy_->setValue(done);
-    status_->setText(QStringLiteral("Working out the route: milestone %1 of %2").arg(done).arg(total));
+    status_->setText(QStringLiteral("Working out the route: %1 of %2 parts").arg(done).arg(total));
     emit progressed(done, total);
 }
 
