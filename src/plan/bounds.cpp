@@ -241,4 +241,84 @@ double Search::root_need() const {
     return best;
 }
 
+// The bound of the (at most two) rows after the head over their whole
+// ranges, as scanned() splits boxes but not only up to the tops the room
+// leaves: a box's term bounds every completion in it, so the least term of
+// boxes that cover the ranges bounds every completion of the head. What the
+// later rows see of the head is its key (dominated_head) and a term's low
+// totals are the later rows at their lowest, so heads of one key share the
+// boxes: they are kept, and a head with more room only splits further those
+// whose term it does not exceed. Splitting never lowers the least term (a
+// part's low corner costs no less, its high corner leaves no more), and where
+// the least box is a single point the value is the exact least, for any room.
+double Search::head_scan(std::size_t depth, double spare) {
+    const std::size_t later = outer_.size() - depth - 1;
+    if (later == 0 || later > 2) return 0;
+    const int r1 = outer_[depth + 1], r2 = later == 2 ? outer_[depth + 2] : -1;
+    // Only a cache: past this many boxes it starts again, rather than grow.
+    constexpr std::size_t kMostKept = std::size_t{1} << 21;
+    if (head_boxes_ > kMostKept) {
+        head_scans_.clear();
+        head_boxes_ = 0;
+    }
+    auto [it, fresh] = head_scans_.try_emplace(head_key_);
+    HeadScan& h = it->second;
+    if (!fresh && (h.exact || h.value > spare)) return h.value;
+    std::array<int, 7> s_hi = s_;
+    int b21_hi = b21_;
+    const auto slot = [&](int r) -> int& { return r == 21 ? b21_hi : s_hi[at(r)]; };
+    const double c1 = m_.c(r1, m_.lo(r1)), c2 = r2 < 0 ? 0 : m_.c(r2, m_.lo(r2));
+    const auto term = [&](HeadScan::Box& b) {
+        slot(r1) = b.a1;
+        double pay = m_.c(r1, b.a0) - c1;
+        if (r2 >= 0) {
+            slot(r2) = b.b1;
+            pay += m_.c(r2, b.b0) - c2;
+        }
+        b.t = pay + extra(s_hi, b21_hi, false, nullptr);
+    };
+    constexpr std::size_t kMostBoxes = 4096;
+    int work = 4096;
+    std::vector<HeadScan::Box> todo, kept;
+    if (fresh) {
+        HeadScan::Box whole{m_.lo(r1), m_.hi(r1), r2 < 0 ? 0 : m_.lo(r2), r2 < 0 ? 0 : m_.hi(r2), 0};
+        term(whole);
+        todo.push_back(whole);
+    }
+    for (const HeadScan::Box& b : h.open) (b.t <= spare ? todo : kept).push_back(b);
+    while (!todo.empty()) {
+        HeadScan::Box b = todo.back();
+        todo.pop_back();
+        const bool point = b.a0 == b.a1 && b.b0 == b.b1;
+        if (b.t > spare || point || work <= 0 || kept.size() + todo.size() >= kMostBoxes) {
+            kept.push_back(b);
+            continue;
+        }
+        HeadScan::Box lo = b, hi = b;
+        if (b.a1 - b.a0 >= b.b1 - b.b0) {
+            lo.a1 = b.a0 + (b.a1 - b.a0) / 2;
+            hi.a0 = lo.a1 + 1;
+        } else {
+            lo.b1 = b.b0 + (b.b1 - b.b0) / 2;
+            hi.b0 = lo.b1 + 1;
+        }
+        term(lo);
+        term(hi);
+        work -= 2;
+        todo.push_back(hi);
+        todo.push_back(lo);
+    }
+    head_boxes_ += kept.size() - h.open.size();
+    h.open = std::move(kept);
+    h.value = kInf;
+    bool point = false;
+    for (const HeadScan::Box& b : h.open)
+        if (b.t < h.value || (b.t == h.value && b.a0 == b.a1 && b.b0 == b.b1)) {
+            h.value = b.t;
+            point = b.a0 == b.a1 && b.b0 == b.b1;
+        }
+    h.exact = point;
+    return h.value;
+}
+
 }  // namespace quorvel::plan::detail

@@ -112,7 +112,10 @@ void Search::leaf(double fixed) {
     if (l_.first_found) stopped_ = true;
 }
 
-bool Search::dominated_head(double fixed, bool keep) {
+// What the later rows see of the head. Each part never falls as a base of
+// the head rises: the bless bonus, the totals and the stat parts only rise with
+// the bases and each other.
+Key Search::head_key() const {
     const Totals t = ar_.totals(s_, b21_);
     Key key{};
     const auto put = [&key](double v) { key.v[key.n++] = static_cast<std::int64_t>(v); };
@@ -137,6 +140,12 @@ bool Search::dominated_head(double fixed, bool keep) {
     for (int k : {kWis, kInt})
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
     if (involved(21)) put(ar_.final_of(21, b21_, Arith::part(t, 21)));
+    return key;
+}
+
+bool Search::dominated_head(double fixed, bool keep) {
+    head_key_ = head_key();
+    const Key& key = head_key_;
     const Head now{fixed, {s_[kWis], s_[kInt], b21_}};
     const auto it = heads_.find(key);
     if (it == heads_.end()) {
@@ -213,6 +222,9 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
         // is left before its bound is worked out. Heads cut by their bound are
         // kept to compare with only while the table is small.
         if (depth + 1 == head_size_ && dominated_head(c, heads_.size() < kMostHeads)) continue;
+        if (depth + 1 == head_size_ &&
+            c + rest + head_scan(depth, std::min(incumbent_, l_.budget) - c - rest) > std::min(incumbent_, l_.budget))
+            continue;
         if (depth + 1 < outer_.size()) {
             // Lower bound: the later rows at their cheapest, their stats at the
             // most the incumbent leaves room for. Whatever the later rows do,

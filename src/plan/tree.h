@@ -58,6 +58,18 @@ private:
     void warm_start(double fixed);
     void polish(double fixed, std::chrono::steady_clock::time_point until);
     double scanned(std::size_t depth, double spare);
+    double head_scan(std::size_t depth, double spare);
+    struct HeadScan {
+        struct Box {
+            int a0, a1, b0, b1;  // bases of the first later row, then the second's
+            double t;            // the least any completion in the box costs
+        };
+        std::vector<Box> open;  // covering both rows' whole ranges
+        double value = 0;       // the least term
+        bool exact = false;     // the least box is a single point
+    };
+    std::unordered_map<Key, HeadScan, KeyHash> head_scans_;
+    std::size_t head_boxes_ = 0;  // kept in head_scans_
     bool scan_now(std::size_t depth);
     void scan_done(std::size_t depth, bool cut);
     struct Credit {
@@ -124,9 +136,11 @@ private:
         std::array<int, 3> bases;  // Wisdom, Intuition, Bless: the tie rule's order
     };
     std::unordered_map<Key, Head, KeyHash> heads_;
+    Key head_key_;  // of the head dominated_head weighed last
     // Whether a cheaper head with the same effect on the later rows was kept;
     // with `keep`, this one is kept where it is the cheapest so far.
     bool dominated_head(double fixed, bool keep);
+    Key head_key() const;
 };
 
 }  // namespace quorvel::plan::detail
