@@ -139,7 +139,7 @@ Key Search::head_key() const {
     }
     for (int k : {kWis, kInt})
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
-    if (involved(21)) put(ar_.final_of(21, b21_, Arith::part(t, 21)));
+    if (involved(21)) put(bless_seen(ar_.final_of(21, b21_, Arith::part(t, 21))));
     return key;
 }
 

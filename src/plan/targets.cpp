@@ -250,7 +250,7 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     for (int k = kWis; k <= kStr; ++k)
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
     if (g_.speed != kNone) put(ar_.speed_base(t));
-    if (b21_outer_ && involved(21)) put(ar_.final_of(21, b21, Arith::part(t, 21)));
+    if (b21_outer_ && involved(21)) put(bless_seen(ar_.final_of(21, b21, Arith::part(t, 21))));
     if (!exact && g_.weapon != kNone)
         for (int j = kFirstWeapon; j <= kLastWeapon; ++j) put(Arith::part(low, j));
     auto& memo = exact ? memo_exact_ : memo_relaxed_;

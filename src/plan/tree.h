@@ -141,6 +141,13 @@ private:
     // with `keep`, this one is kept where it is the cheapest so far.
     bool dominated_head(double fixed, bool keep);
     Key head_key() const;
+    // What the inner rows read of an enumerated Bless's final value: the value
+    // itself for a Mage's armor (a spell of the sum), else only whether it
+    // meets its own target.
+    double bless_seen(double final21) const {
+        if (g_.armor != kNone && m_.mage_armor) return final21;
+        return final21 >= g_.own[21] ? 1 : 0;
+    }
 };
 
 }  // namespace quorvel::plan::detail

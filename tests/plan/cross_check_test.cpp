@@ -520,6 +520,13 @@ const std::vector<Fixed>& fixed_cases() {
          {ClassId::mage, 0, 0, 0, {{27, 20, 0}, {8, 30, 0}}, 0},
          {{21, 1, 6}, {3, 10, 14}, {4, 10, 14}, {5, 10, 12}, {6, 10, 22}},
          {reach("Pulse", 28), reach("Hand to Hand", 42)}},
+        // The Bless target reads only the head; the later rows see whether it
+        // is met, not by how much. A final value of 20 or 21 gives the same
+        // bless bonus.
+        {"mage bless target and speed from the bless and four stats",
+         {ClassId::mage, 0, 0, 0, {}, 0},
+         {{21, 1, 12}, {3, 10, 14}, {4, 10, 14}, {5, 10, 13}, {6, 10, 13}},
+         {reach("Bless", 21), reach("speed", 10)}},
         // Wisdom held: Bless and Intuition make the head, and the weapon row's
         // rivals read the stats after it.
         {"seyan weapon from the bless, intuition, stats and body control",
