@@ -116,12 +116,13 @@ void Search::leaf(double fixed) {
 // the head rises: the bless bonus, the totals and the stat parts only rise with
 // the bases and each other.
 Key Search::head_key() const {
-    const Totals t = ar_.totals(s_, b21_);
+    const double quarter = bless_quarter(ar_.bless(s_, b21_));
+    const Totals t = ar_.totals_at(s_, quarter);
     Key key{};
     const auto put = [&key](double v) { key.v[key.n++] = static_cast<std::int64_t>(v); };
     // The later stats' totals depend on the first part only through the bless
     // bonus, Int(bless / 4).
-    put(bless_quarter(ar_.bless(s_, b21_)));
+    put(quarter);
     // Each target row's stat part: whole where it reads Wisdom and Intuition
     // alone, else the share of the sum they give.
     for (int i = 7; i < kBonusRows; ++i) {

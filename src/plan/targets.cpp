@@ -240,7 +240,8 @@ Inner Search::inner(const Totals& t, int b21, const Totals* low) const {
 // The inner cost for the current outer bases, memoised on everything it reads.
 double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out) {
     const Totals t = ar_.totals(s, b21);
-    const Totals low = exact ? t : ar_.totals(s_, b21_);
+    // Only the weapon rows' bound reads the low totals.
+    const Totals low = exact || g_.weapon == kNone ? t : ar_.totals(s_, b21_);
     Key key{};
     const auto put = [&key](double v) {
         if (key.n < key.v.size()) key.v[key.n++] = static_cast<std::int64_t>(v);
