@@ -254,9 +254,17 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     if (b21_outer_ && involved(21)) put(bless_seen(ar_.final_of(21, b21, Arith::part(t, 21))));
     if (!exact && g_.weapon != kNone)
         for (int j = kFirstWeapon; j <= kLastWeapon; ++j) put(Arith::part(low, j));
-    auto& memo = exact ? memo_exact_ : memo_relaxed_;
-    auto it = memo.find(key);
-    if (it == memo.end()) it = memo.emplace(std::move(key), inner(t, b21, exact ? nullptr : &low)).first;
+    if (!exact) {
+        // A bound needs no bases: only its cost is kept.
+        auto it = memo_relaxed_.find(key);
+        if (it == memo_relaxed_.end()) {
+            const Inner in = inner(t, b21, &low);
+            it = memo_relaxed_.emplace(std::move(key), in.ok ? in.cost : kInf).first;
+        }
+        return it->second;
+    }
+    auto it = memo_exact_.find(key);
+    if (it == memo_exact_.end()) it = memo_exact_.emplace(std::move(key), inner(t, b21, nullptr)).first;
     if (out) *out = it->second;
     return it->second.ok ? it->second.cost : kInf;
 }

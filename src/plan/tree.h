@@ -51,6 +51,7 @@ private:
     // `low` is null for the exact cost; else the totals of the cheapest
     // completion, for a bound over every completion up to `t`.
     Inner inner(const Totals& t, int b21, const Totals* low) const;
+    // `out` receives the bases of the exact inner part; a bound has none.
     double extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out);
     void descend(std::size_t depth, double fixed, double inner_lb);
     void leaf(double fixed);
@@ -113,7 +114,8 @@ private:
     double reported_ = 0;
     long nodes_ = 0;
     std::chrono::steady_clock::time_point next_progress_;
-    std::unordered_map<Key, Inner, KeyHash> memo_exact_, memo_relaxed_;
+    std::unordered_map<Key, Inner, KeyHash> memo_exact_;
+    std::unordered_map<Key, double, KeyHash> memo_relaxed_;
     // The spells' least cost for each extra sum, by what the spells read.
     struct SpellTable {
         struct Opt {
