@@ -411,7 +411,10 @@ Found Search::run() {
     }
     path_bounds_.push_back(root);
     warm_start(fixed);
-    if (!l_.first_found) polish(fixed, l_.deadline);
+    // Polished to its end (within the second the stop allows) before the
+    // search, so that a search stopped later starts from the same incumbent as
+    // one stopped sooner, whatever the load of the machine.
+    if (!l_.first_found) polish(fixed, l_.deadline + std::chrono::seconds(1));
     if (!stopped_) descend(0, fixed, root_inner);
     // Out of time, the answer is at least a local optimum: a second more for it.
     if (stopped_ && !l_.first_found) polish(fixed, l_.deadline + std::chrono::seconds(1));
