@@ -255,9 +255,9 @@ double Search::head_scan(std::size_t depth, double spare) {
     const std::size_t later = outer_.size() - depth - 1;
     if (later == 0 || later > 2) return 0;
     const int r1 = outer_[depth + 1], r2 = later == 2 ? outer_[depth + 2] : -1;
-    // Only a cache: past this many boxes it starts again, rather than grow.
-    constexpr std::size_t kMostKept = std::size_t{1} << 21;
-    if (head_boxes_ > kMostKept) {
+    // Only a cache: past this many boxes or keys it starts again, rather than grow.
+    constexpr std::size_t kMostKept = std::size_t{1} << 21, kMostKeys = std::size_t{1} << 17;
+    if (head_boxes_ > kMostKept || head_scans_.size() > kMostKeys) {
         head_scans_.clear();
         head_boxes_ = 0;
     }
