@@ -1,5 +1,6 @@
 // The lower bounds that cut the search, each argued beside it.
 
+#include <algorithm>
 #include <map>
 
 #include "plan/tree.h"
@@ -277,23 +278,30 @@ double Search::head_scan(std::size_t depth, double spare) {
         }
         b.t = pay + extra(s_hi, b21_hi, false, nullptr);
     };
+    // The boxes are a heap on their terms, the least on top (a single point
+    // first among equal terms): the least is split until it exceeds the room,
+    // is a point, or the work allowed is spent.
     constexpr std::size_t kMostBoxes = 4096;
-    int work = 4096;
-    std::vector<HeadScan::Box> todo, kept;
+    const auto point = [](const HeadScan::Box& b) { return b.a0 == b.a1 && b.b0 == b.b1; };
+    const auto later_in_heap = [&](const HeadScan::Box& x, const HeadScan::Box& y) {
+        return x.t > y.t || (x.t == y.t && !point(x) && point(y));
+    };
+    std::vector<HeadScan::Box>& heap = h.open;
+    const std::size_t before = heap.size();
+    const auto push = [&](const HeadScan::Box& b) {
+        heap.push_back(b);
+        std::push_heap(heap.begin(), heap.end(), later_in_heap);
+    };
     if (fresh) {
         HeadScan::Box whole{m_.lo(r1), m_.hi(r1), r2 < 0 ? 0 : m_.lo(r2), r2 < 0 ? 0 : m_.hi(r2), 0};
         term(whole);
-        todo.push_back(whole);
+        push(whole);
     }
-    for (const HeadScan::Box& b : h.open) (b.t <= spare ? todo : kept).push_back(b);
-    while (!todo.empty()) {
-        HeadScan::Box b = todo.back();
-        todo.pop_back();
-        const bool point = b.a0 == b.a1 && b.b0 == b.b1;
-        if (b.t > spare || point || work <= 0 || kept.size() + todo.size() >= kMostBoxes) {
-            kept.push_back(b);
-            continue;
-        }
+    for (int work = 4096; work > 0 && heap.size() < kMostBoxes;) {
+        const HeadScan::Box b = heap.front();
+        if (b.t > spare || point(b)) break;
+        std::pop_heap(heap.begin(), heap.end(), later_in_heap);
+        heap.pop_back();
         HeadScan::Box lo = b, hi = b;
         if (b.a1 - b.a0 >= b.b1 - b.b0) {
             lo.a1 = b.a0 + (b.a1 - b.a0) / 2;
@@ -305,19 +313,12 @@ double Search::head_scan(std::size_t depth, double spare) {
         term(lo);
         term(hi);
         work -= 2;
-        todo.push_back(hi);
-        todo.push_back(lo);
+        push(lo);
+        push(hi);
     }
-    head_boxes_ += kept.size() - h.open.size();
-    h.open = std::move(kept);
-    h.value = kInf;
-    bool point = false;
-    for (const HeadScan::Box& b : h.open)
-        if (b.t < h.value || (b.t == h.value && b.a0 == b.a1 && b.b0 == b.b1)) {
-            h.value = b.t;
-            point = b.a0 == b.a1 && b.b0 == b.b1;
-        }
-    h.exact = point;
+    head_boxes_ += heap.size() - before;
+    h.value = heap.front().t;
+    h.exact = point(heap.front());
     return h.value;
 }
 
