@@ -112,9 +112,8 @@ void Search::leaf(double fixed) {
     if (l_.first_found) stopped_ = true;
 }
 
-// What the later rows see of the head. Each part never falls as a base of
-// the head rises: the bless bonus, the totals and the stat parts only rise with
-// the bases and each other.
+// What the later rows see of the head: heads of one key leave them the same
+// choices at the same costs.
 Key Search::head_key() const {
     const double quarter = bless_quarter(ar_.bless(s_, b21_));
     const Totals t = ar_.totals_at(s_, quarter);
