@@ -1,5 +1,6 @@
 // The lower bounds that cut the search, each argued beside it.
 
+#include <algorithm>
 #include <map>
 
 #include "plan/tree.h"
@@ -239,6 +240,86 @@ double Search::root_need() const {
         }
     }
     return best;
+}
+
+// The bound of the (at most two) rows after the head over their whole
+// ranges, as scanned() splits boxes but not only up to the tops the room
+// leaves: a box's term bounds every completion in it, so the least term of
+// boxes that cover the ranges bounds every completion of the head. What the
+// later rows see of the head is its key (dominated_head) and a term's low
+// totals are the later rows at their lowest, so heads of one key share the
+// boxes: they are kept, and a head with more room only splits further those
+// whose term it does not exceed. Splitting never lowers the least term (a
+// part's low corner costs no less, its high corner leaves no more), and where
+// the least box is a single point the value is the exact least, for any room.
+double Search::head_scan(std::size_t depth, double spare) {
+    const std::size_t later = outer_.size() - depth - 1;
+    if (later == 0 || later > 2) return 0;
+    const int r1 = outer_[depth + 1], r2 = later == 2 ? outer_[depth + 2] : -1;
+    // Only a cache: past this many boxes or keys it starts again, rather than grow.
+    constexpr std::size_t kMostKept = std::size_t{1} << 21, kMostKeys = std::size_t{1} << 17;
+    if (head_boxes_ > kMostKept || head_scans_.size() > kMostKeys) {
+        head_scans_.clear();
+        head_boxes_ = 0;
+    }
+    auto [it, fresh] = head_scans_.try_emplace(head_key_);
+    HeadScan& h = it->second;
+    if (!fresh && (h.exact || h.value > spare)) return h.value;
+    std::array<int, 7> s_hi = s_;
+    int b21_hi = b21_;
+    const auto slot = [&](int r) -> int& { return r == 21 ? b21_hi : s_hi[at(r)]; };
+    const double c1 = m_.c(r1, m_.lo(r1)), c2 = r2 < 0 ? 0 : m_.c(r2, m_.lo(r2));
+    const auto term = [&](HeadScan::Box& b) {
+        slot(r1) = b.a1;
+        double pay = m_.c(r1, b.a0) - c1;
+        if (r2 >= 0) {
+            slot(r2) = b.b1;
+            pay += m_.c(r2, b.b0) - c2;
+        }
+        b.t = pay + extra(s_hi, b21_hi, false, nullptr);
+    };
+    // The boxes are a heap on their terms, the least on top (a single point
+    // first among equal terms): the least is split until it exceeds the room,
+    // is a point, or the work allowed is spent.
+    constexpr std::size_t kMostBoxes = 4096;
+    const auto point = [](const HeadScan::Box& b) { return b.a0 == b.a1 && b.b0 == b.b1; };
+    const auto later_in_heap = [&](const HeadScan::Box& x, const HeadScan::Box& y) {
+        return x.t > y.t || (x.t == y.t && !point(x) && point(y));
+    };
+    std::vector<HeadScan::Box>& heap = h.open;
+    const std::size_t before = heap.size();
+    const auto push = [&](const HeadScan::Box& b) {
+        heap.push_back(b);
+        std::push_heap(heap.begin(), heap.end(), later_in_heap);
+    };
+    if (fresh) {
+        HeadScan::Box whole{m_.lo(r1), m_.hi(r1), r2 < 0 ? 0 : m_.lo(r2), r2 < 0 ? 0 : m_.hi(r2), 0};
+        term(whole);
+        push(whole);
+    }
+    for (int work = 4096; work > 0 && heap.size() < kMostBoxes;) {
+        const HeadScan::Box b = heap.front();
+        if (b.t > spare || point(b)) break;
+        std::pop_heap(heap.begin(), heap.end(), later_in_heap);
+        heap.pop_back();
+        HeadScan::Box lo = b, hi = b;
+        if (b.a1 - b.a0 >= b.b1 - b.b0) {
+            lo.a1 = b.a0 + (b.a1 - b.a0) / 2;
+            hi.a0 = lo.a1 + 1;
+        } else {
+            lo.b1 = b.b0 + (b.b1 - b.b0) / 2;
+            hi.b0 = lo.b1 + 1;
+        }
+        term(lo);
+        term(hi);
+        work -= 2;
+        push(lo);
+        push(hi);
+    }
+    head_boxes_ += heap.size() - before;
+    h.value = heap.front().t;
+    h.exact = point(heap.front());
+    return h.value;
 }
 
 }  // namespace quorvel::plan::detail

@@ -48,8 +48,9 @@ public:
                                    stat_bonus(m_.capped_apart, bonus(k, v), b, v, m_.f).bonus);
     }
 
-    Totals totals(const std::array<int, 7>& s, int b21) const {
-        const double b = bless_quarter(bless(s, b21));
+    Totals totals(const std::array<int, 7>& s, int b21) const { return totals_at(s, bless_quarter(bless(s, b21))); }
+    // The totals for the bless quarter b those bases give.
+    Totals totals_at(const std::array<int, 7>& s, double b) const {
         Totals out;
         for (int k = kWis; k <= kStr; ++k) out.t[at(k)] = stat_total(k, s[at(k)], b);
         return out;

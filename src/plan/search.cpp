@@ -112,13 +112,16 @@ void Search::leaf(double fixed) {
     if (l_.first_found) stopped_ = true;
 }
 
-bool Search::dominated_head(double fixed, bool keep) {
-    const Totals t = ar_.totals(s_, b21_);
+// What the later rows see of the head: heads of one key leave them the same
+// choices at the same costs.
+Key Search::head_key() const {
+    const double quarter = bless_quarter(ar_.bless(s_, b21_));
+    const Totals t = ar_.totals_at(s_, quarter);
     Key key{};
     const auto put = [&key](double v) { key.v[key.n++] = static_cast<std::int64_t>(v); };
     // The later stats' totals depend on the first part only through the bless
     // bonus, Int(bless / 4).
-    put(bless_quarter(ar_.bless(s_, b21_)));
+    put(quarter);
     // Each target row's stat part: whole where it reads Wisdom and Intuition
     // alone, else the share of the sum they give.
     for (int i = 7; i < kBonusRows; ++i) {
@@ -136,7 +139,13 @@ bool Search::dominated_head(double fixed, bool keep) {
     }
     for (int k : {kWis, kInt})
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
-    if (involved(21)) put(ar_.final_of(21, b21_, Arith::part(t, 21)));
+    if (involved(21)) put(bless_seen(ar_.final_of(21, b21_, Arith::part(t, 21))));
+    return key;
+}
+
+bool Search::dominated_head(double fixed, bool keep) {
+    head_key_ = head_key();
+    const Key& key = head_key_;
     const Head now{fixed, {s_[kWis], s_[kInt], b21_}};
     const auto it = heads_.find(key);
     if (it == heads_.end()) {
@@ -213,6 +222,9 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
         // is left before its bound is worked out. Heads cut by their bound are
         // kept to compare with only while the table is small.
         if (depth + 1 == head_size_ && dominated_head(c, heads_.size() < kMostHeads)) continue;
+        if (depth + 1 == head_size_ &&
+            c + rest + head_scan(depth, std::min(incumbent_, l_.budget) - c - rest) > std::min(incumbent_, l_.budget))
+            continue;
         if (depth + 1 < outer_.size()) {
             // Lower bound: the later rows at their cheapest, their stats at the
             // most the incumbent leaves room for. Whatever the later rows do,
@@ -398,7 +410,10 @@ Found Search::run() {
     }
     path_bounds_.push_back(root);
     warm_start(fixed);
-    if (!l_.first_found) polish(fixed, l_.deadline);
+    // Polished to its end (within the second the stop allows) before the
+    // search, so that a search stopped later starts from the same incumbent as
+    // one stopped sooner, whatever the load of the machine.
+    if (!l_.first_found) polish(fixed, l_.deadline + std::chrono::seconds(1));
     if (!stopped_) descend(0, fixed, root_inner);
     // Out of time, the answer is at least a local optimum: a second more for it.
     if (stopped_ && !l_.first_found) polish(fixed, l_.deadline + std::chrono::seconds(1));

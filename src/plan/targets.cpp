@@ -240,7 +240,8 @@ Inner Search::inner(const Totals& t, int b21, const Totals* low) const {
 // The inner cost for the current outer bases, memoised on everything it reads.
 double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out) {
     const Totals t = ar_.totals(s, b21);
-    const Totals low = exact ? t : ar_.totals(s_, b21_);
+    // Only the weapon rows' bound reads the low totals.
+    const Totals low = exact || g_.weapon == kNone ? t : ar_.totals(s_, b21_);
     Key key{};
     const auto put = [&key](double v) {
         if (key.n < key.v.size()) key.v[key.n++] = static_cast<std::int64_t>(v);
@@ -250,12 +251,20 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     for (int k = kWis; k <= kStr; ++k)
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
     if (g_.speed != kNone) put(ar_.speed_base(t));
-    if (b21_outer_ && involved(21)) put(ar_.final_of(21, b21, Arith::part(t, 21)));
+    if (b21_outer_ && involved(21)) put(bless_seen(ar_.final_of(21, b21, Arith::part(t, 21))));
     if (!exact && g_.weapon != kNone)
         for (int j = kFirstWeapon; j <= kLastWeapon; ++j) put(Arith::part(low, j));
-    auto& memo = exact ? memo_exact_ : memo_relaxed_;
-    auto it = memo.find(key);
-    if (it == memo.end()) it = memo.emplace(std::move(key), inner(t, b21, exact ? nullptr : &low)).first;
+    if (!exact) {
+        // A bound needs no bases: only its cost is kept.
+        auto it = memo_relaxed_.find(key);
+        if (it == memo_relaxed_.end()) {
+            const Inner in = inner(t, b21, &low);
+            it = memo_relaxed_.emplace(std::move(key), in.ok ? in.cost : kInf).first;
+        }
+        return it->second;
+    }
+    auto it = memo_exact_.find(key);
+    if (it == memo_exact_.end()) it = memo_exact_.emplace(std::move(key), inner(t, b21, nullptr)).first;
     if (out) *out = it->second;
     return it->second.ok ? it->second.cost : kInf;
 }

@@ -51,6 +51,7 @@ private:
     // `low` is null for the exact cost; else the totals of the cheapest
     // completion, for a bound over every completion up to `t`.
     Inner inner(const Totals& t, int b21, const Totals* low) const;
+    // `out` receives the bases of the exact inner part; a bound has none.
     double extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out);
     void descend(std::size_t depth, double fixed, double inner_lb);
     void leaf(double fixed);
@@ -58,6 +59,18 @@ private:
     void warm_start(double fixed);
     void polish(double fixed, std::chrono::steady_clock::time_point until);
     double scanned(std::size_t depth, double spare);
+    double head_scan(std::size_t depth, double spare);
+    struct HeadScan {
+        struct Box {
+            int a0, a1, b0, b1;  // bases of the first later row, then the second's
+            double t;            // the least any completion in the box costs
+        };
+        std::vector<Box> open;  // covering both rows' whole ranges
+        double value = 0;       // the least term
+        bool exact = false;     // the least box is a single point
+    };
+    std::unordered_map<Key, HeadScan, KeyHash> head_scans_;
+    std::size_t head_boxes_ = 0;  // kept in head_scans_
     bool scan_now(std::size_t depth);
     void scan_done(std::size_t depth, bool cut);
     struct Credit {
@@ -101,7 +114,8 @@ private:
     double reported_ = 0;
     long nodes_ = 0;
     std::chrono::steady_clock::time_point next_progress_;
-    std::unordered_map<Key, Inner, KeyHash> memo_exact_, memo_relaxed_;
+    std::unordered_map<Key, Inner, KeyHash> memo_exact_;
+    std::unordered_map<Key, double, KeyHash> memo_relaxed_;
     // The spells' least cost for each extra sum, by what the spells read.
     struct SpellTable {
         struct Opt {
@@ -124,9 +138,18 @@ private:
         std::array<int, 3> bases;  // Wisdom, Intuition, Bless: the tie rule's order
     };
     std::unordered_map<Key, Head, KeyHash> heads_;
+    Key head_key_;  // of the head dominated_head weighed last
     // Whether a cheaper head with the same effect on the later rows was kept;
     // with `keep`, this one is kept where it is the cheapest so far.
     bool dominated_head(double fixed, bool keep);
+    Key head_key() const;
+    // What the inner rows read of an enumerated Bless's final value: the value
+    // itself for a Mage's armor (a spell of the sum), else only whether it
+    // meets its own target.
+    double bless_seen(double final21) const {
+        if (g_.armor != kNone && m_.mage_armor) return final21;
+        return final21 >= g_.own[21] ? 1 : 0;
+    }
 };
 
 }  // namespace quorvel::plan::detail

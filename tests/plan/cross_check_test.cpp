@@ -502,6 +502,31 @@ const std::vector<Fixed>& fixed_cases() {
          row_goal(9),
          -1,
          {{4, 15}}},
+        // Bless, Wisdom and Intuition ahead of the stats the target reads, its
+        // own base held: only the stats and the bless move it, so each head
+        // is weighed by the bound of the stats after it. Strength held too
+        // (one row after the head), then free (two).
+        {"seyan stealth from the bless and the stats alone, strength held",
+         {ClassId::seyan, 0, 0, 0, {{31, 40, 0}}, 0},
+         {{21, 1, 6}, {3, 10, 13}, {4, 10, 14}, {5, 10, 15}},
+         {reach("Stealth", 49)}},
+        {"mage pulse and hand to hand from the bless and four stats",
+         {ClassId::mage, 0, 0, 0, {{27, 20, 0}, {8, 30, 0}}, 0},
+         {{21, 1, 6}, {3, 10, 14}, {4, 10, 14}, {5, 10, 12}, {6, 10, 22}},
+         {reach("Pulse", 28), reach("Hand to Hand", 42)}},
+        // The Bless target reads only the head; the later rows see whether it
+        // is met, not by how much. A final value of 20 or 21 gives the same
+        // bless bonus.
+        {"mage bless target and speed from the bless and four stats",
+         {ClassId::mage, 0, 0, 0, {}, 0},
+         {{21, 1, 12}, {3, 10, 14}, {4, 10, 14}, {5, 10, 13}, {6, 10, 13}},
+         {reach("Bless", 21), reach("speed", 10)}},
+        // Wisdom held: Bless and Intuition make the head, and the weapon row's
+        // rivals read the stats after it.
+        {"seyan weapon from the bless, intuition, stats and body control",
+         {ClassId::seyan, 0, 0, 0, {{10, 40, 0}, {9, 38, 0}}, 0},
+         {{21, 1, 5}, {4, 10, 14}, {5, 10, 13}, {6, 10, 13}, {19, 1, 6}},
+         {reach("weapon", 60)}},
         // Wisdom 13 with Intuition 14, or 14 with 13: the same cost and bless
         // bonus; the tie rule takes the lower Wisdom. Two spaces, since the
         // first build found can hide the fault in one of them.
