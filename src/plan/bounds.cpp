@@ -322,4 +322,57 @@ double Search::head_scan(std::size_t depth, double spare) {
     return h.value;
 }
 
+// The bound of a Bless or an Intuition node that counts the head rows after
+// it (one or two) with the stats after the head. A box of their bases [a0, a1]
+// (and [b0, b1]) holds heads that pay at least what those rows cost at a0 (and
+// b0) above their lowest; and the least any completion of a head costs with
+// the weapon row relaxed (extra, not exact) never rises as a head base rises,
+// since the bless bonus, every total, stat part and final value only rise
+// with them. So each head in the box costs, beyond the rows so far and the
+// later rows at their lowest, at least that pay plus head_scan of the head at
+// a1 (and b1), which bounds that head's relaxed least. The least term over
+// boxes that cover the rows' ranges bounds every build below the node; boxes
+// are split, the larger side first, until each term exceeds `spare` or the
+// work allowed is spent. Without it, each Bless and Intuition walks every
+// Wisdom only to find each head cut by head_scan.
+double Search::head_boxes(std::size_t depth, double spare) {
+    const std::size_t last = head_size_ - 1;
+    const int r1 = outer_[depth + 1], r2 = depth + 2 <= last ? outer_[depth + 2] : -1;
+    const std::array<int, 7> keep_s = s_;
+    const int keep21 = b21_;
+    const Key keep_key = head_key_;
+    const auto slot = [&](int r) -> int& { return r == 21 ? b21_ : s_[at(r)]; };
+    const double c1 = m_.c(r1, m_.lo(r1)), c2 = r2 < 0 ? 0 : m_.c(r2, m_.lo(r2));
+    // Two rows (a Bless node) need more boxes than one, and are far fewer.
+    int work = r2 >= 0 ? 4096 : 512;
+    const auto term = [&](int a0, int a1, int b0, int b1) {
+        slot(r1) = a1;
+        double pay = m_.c(r1, a0) - c1;
+        if (r2 >= 0) {
+            slot(r2) = b1;
+            pay += m_.c(r2, b0) - c2;
+        }
+        --work;
+        tick();
+        if (pay > spare) return pay;
+        head_key_ = head_key();
+        return pay + head_scan(last, spare - pay);
+    };
+    const auto refine = [&](const auto& self, int a0, int a1, int b0, int b1) -> double {
+        const double t = term(a0, a1, b0, b1);
+        if (t > spare || work <= 0 || stopped_ || (a0 == a1 && b0 == b1)) return t;
+        if (a1 - a0 >= b1 - b0) {
+            const int m = a0 + (a1 - a0) / 2;
+            return std::min(self(self, a0, m, b0, b1), self(self, m + 1, a1, b0, b1));
+        }
+        const int m = b0 + (b1 - b0) / 2;
+        return std::min(self(self, a0, a1, b0, m), self(self, a0, a1, m + 1, b1));
+    };
+    const double out = refine(refine, m_.lo(r1), m_.hi(r1), r2 < 0 ? 0 : m_.lo(r2), r2 < 0 ? 0 : m_.hi(r2));
+    s_ = keep_s;
+    b21_ = keep21;
+    head_key_ = keep_key;
+    return out;
+}
+
 }  // namespace quorvel::plan::detail

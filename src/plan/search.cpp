@@ -225,6 +225,17 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
         if (depth + 1 == head_size_ &&
             c + rest + head_scan(depth, std::min(incumbent_, l_.budget) - c - rest) > std::min(incumbent_, l_.budget))
             continue;
+        // Before the head's last row, the head rows after this one counted
+        // with the stats after the head (head_boxes). It may stop the search:
+        // till it is done, this base's builds are still open.
+        if (depth + 1 < head_size_) {
+            open_[depth] = from(v);
+            const double lim = std::min(incumbent_, l_.budget);
+            const bool cut = c + rest + head_boxes(depth, lim - c - rest) > lim;
+            open_[depth] = from(v + 1);
+            if (stopped_) return;
+            if (cut) continue;
+        }
         if (depth + 1 < outer_.size()) {
             // Lower bound: the later rows at their cheapest, their stats at the
             // most the incumbent leaves room for. Whatever the later rows do,

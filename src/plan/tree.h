@@ -60,6 +60,7 @@ private:
     void polish(double fixed, std::chrono::steady_clock::time_point until);
     double scanned(std::size_t depth, double spare);
     double head_scan(std::size_t depth, double spare);
+    double head_boxes(std::size_t depth, double spare);
     struct HeadScan {
         struct Box {
             int a0, a1, b0, b1;  // bases of the first later row, then the second's

@@ -514,6 +514,12 @@ const std::vector<Fixed>& fixed_cases() {
          {ClassId::mage, 0, 0, 0, {{27, 20, 0}, {8, 30, 0}}, 0},
          {{21, 1, 6}, {3, 10, 14}, {4, 10, 14}, {5, 10, 12}, {6, 10, 22}},
          {reach("Pulse", 28), reach("Hand to Hand", 42)}},
+        // Wisdom's own target makes the head raise it: a Bless node's bound
+        // must take the head's rows after it at the high corner of each box.
+        {"seyan stealth and a wisdom total from the bless and the stats",
+         {ClassId::seyan, 0, 0, 0, {{31, 40, 0}}, 0},
+         {{21, 1, 6}, {3, 10, 16}, {4, 10, 14}, {5, 10, 15}},
+         {reach("Stealth", 49), reach("Wisdom", 15)}},
         // The Bless target reads only the head; the later rows see whether it
         // is met, not by how much. A final value of 20 or 21 gives the same
         // bless bonus.
