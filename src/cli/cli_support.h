@@ -4,6 +4,7 @@
 // output. main.cpp states the conventions that go with them.
 
 #include <cstddef>
+#include <exception>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -32,6 +33,32 @@ void print_usage_error(std::ostream& err, std::string_view text, std::string_vie
 // and "\r", and every other control character or byte that is not UTF-8 (an
 // escape sequence's ESC among them) "\xHH".
 std::string escaped(std::string_view bytes);
+
+// What a subcommand's body throws to end early: a usage error (status 2, with
+// the "Try" line) or a failure (status 1), each with its message.
+struct Usage {
+    std::string message;
+};
+struct Failure {
+    std::string message;
+};
+
+// Runs a subcommand's body and turns what it throws into its message and status.
+template <class Body>
+int run_reporting(std::string_view subcommand, std::ostream& err, Body&& body) {
+    try {
+        return body();
+    } catch (const Usage& u) {
+        print_usage_error(err, u.message, subcommand);
+        return kUsageError;
+    } catch (const Failure& f) {
+        print_error(err, f.message);
+        return kFailure;
+    } catch (const std::exception& e) {
+        print_error(err, escaped(e.what()));
+        return kFailure;
+    }
+}
 
 // Text a message quotes, such as a word typed or a line of a file: its start
 // (kQuotedLength characters at most, then "..."), escaped, in single quotes.

@@ -49,13 +49,6 @@ private:
     std::string bytes_;
 };
 
-struct Usage {
-    std::string message;
-};
-struct Failure {
-    std::string message;
-};
-
 // A class tag gives a fresh sheet; anything else is a file (or - for stdin),
 // loaded as Load does.
 Sheet load_source(const std::string& source) {
@@ -433,18 +426,7 @@ void print_answer(const PlanOptions& o, const Sheet& source, const plan::Answer&
 }
 
 int run_plan(const PlanOptions& o, std::ostream& out, std::ostream& err) {
-    try {
-        return plan_or_throw(o, out, err);
-    } catch (const Usage& u) {
-        print_usage_error(err, u.message, "plan");
-        return kUsageError;
-    } catch (const Failure& f) {
-        print_error(err, f.message);
-        return kFailure;
-    } catch (const std::exception& e) {
-        print_error(err, escaped(e.what()));
-        return kFailure;
-    }
+    return run_reporting("plan", err, [&] { return plan_or_throw(o, out, err); });
 }
 
 }  // namespace quorvel::cli

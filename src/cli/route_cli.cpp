@@ -20,13 +20,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using plan::Goal;
 
-struct Usage {
-    std::string message;
-};
-struct Failure {
-    std::string message;
-};
-
 // No build reaches a level this high; it keeps the milestones' arithmetic in an int.
 constexpr double kMostEvery = 1e6;
 
@@ -264,18 +257,7 @@ void print_route(const RouteOptions& o, const Sheet& from, const route::Route& r
 }
 
 int run_route(const RouteOptions& o, std::ostream& out, std::ostream& err) {
-    try {
-        return route_or_throw(o, out, err);
-    } catch (const Usage& u) {
-        print_usage_error(err, u.message, "route");
-        return kUsageError;
-    } catch (const Failure& f) {
-        print_error(err, f.message);
-        return kFailure;
-    } catch (const std::exception& e) {
-        print_error(err, escaped(e.what()));
-        return kFailure;
-    }
+    return run_reporting("route", err, [&] { return route_or_throw(o, out, err); });
 }
 
 }  // namespace quorvel::cli
