@@ -303,7 +303,9 @@ void RouteView::show_chart() {
     QString kept = route_->keep.empty() ? QString() : qs(plan::goal_name(route_->keep[0]));
     if (!kept.isEmpty()) kept[0] = kept[0].toUpper();
     y->setTitleText(kept);
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    // A value that barely moves spans less than one between ticks: "%.0f" would
+    // print the same figure on several of them.
+    y->setLabelFormat(QStringLiteral("%g"));
     y->setRange(std::min(start, top), top > start ? top : start + 1);
     y->applyNiceNumbers();
     chart->addAxis(x, Qt::AlignBottom);
