@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -31,6 +32,7 @@ constexpr int kQuestions = 300;
 constexpr unsigned kSeed = 20240617;
 
 struct Asked {
+    int number = 0;    // in the seeded order, for QUORVEL_QUESTIONS
     std::string text;  // as the command line would put it
     Sheet source = new_sheet(ClassId::warr);
     Question q;
@@ -109,9 +111,23 @@ std::vector<Asked> questions() {
             continue;
         }
         a.q.time_limit = kTimeLimit;
+        a.number = static_cast<int>(out.size());
         out.push_back(std::move(a));
     }
     return out;
+}
+
+// QUORVEL_QUESTIONS="3,17,250" keeps only those questions, to look into a few.
+std::vector<Asked> only(std::vector<Asked> all) {
+    const char* env = std::getenv("QUORVEL_QUESTIONS");
+    if (!env || !*env) return all;
+    std::vector<Asked> kept;
+    std::istringstream in(env);
+    for (std::string item; std::getline(in, item, ',');) {
+        const auto n = static_cast<std::size_t>(std::stoul(item));
+        if (n < all.size()) kept.push_back(all[n]);
+    }
+    return kept;
 }
 
 bool settled(Outcome o) { return o != Outcome::not_proven && o != Outcome::no_build; }
@@ -132,7 +148,7 @@ double quantile(std::vector<double> v, double q) {
 
 // Every question once per iteration; the counters are in milliseconds.
 void BM_Questions(benchmark::State& state) {
-    static const std::vector<Asked> all = questions();
+    static const std::vector<Asked> all = only(questions());
     for (auto _ : state) {
         std::vector<double> times;
         int proven = 0;
@@ -143,8 +159,8 @@ void BM_Questions(benchmark::State& state) {
             if (settled(o)) ++proven;
             if (times[i] > times[slowest]) slowest = i;
             if (times[i] > 1 || !settled(o))
-                std::cerr << "slow: " << times[i] << " s" << (settled(o) ? "" : ", not settled") << ": plan "
-                          << all[i].text << "\n";
+                std::cerr << "slow: " << times[i] << " s" << (settled(o) ? "" : ", not settled") << ": #"
+                          << all[i].number << " plan " << all[i].text << "\n";
         }
         state.counters["median_ms"] = 1000 * quantile(times, 0.5);
         state.counters["p99_ms"] = 1000 * quantile(times, 0.99);

@@ -61,6 +61,8 @@ void Search::plan_outer() {
             if (r == kInt || r == 21) bless_only_ = static_cast<std::size_t>(-1);
         }
     }
+    if (g_.armor != kNone && m_.mage_armor)
+        spell_need_ = least(0, 1 << 20, [&](int sum) { return Arith::spell_armor(sum) >= g_.armor; });
     stat_need_used_ = (g_.speed != kNone && !m_.speed_skill) || g_.own[kAgi] != kNone || g_.own[kStr] != kNone;
     for (int i = 0; i < kRows; ++i)
         if (!is_outer(i)) inner_lo_ += m_.c(i, m_.lo(i));
@@ -96,6 +98,9 @@ void Search::scan_done(std::size_t depth, bool cut) {
 }
 
 void Search::leaf(double fixed) {
+    // The spells' table is dear; their bound alone settles most leaves.
+    if (g_.armor != kNone && m_.mage_armor && fixed + extra(s_, b21_, false, nullptr) > std::min(incumbent_, l_.budget))
+        return;
     Inner in;
     const double e = extra(s_, b21_, true, &in);
     if (e == kInf) return;
@@ -139,7 +144,7 @@ Key Search::head_key() const {
     }
     for (int k : {kWis, kInt})
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
-    if (involved(21)) put(bless_seen(ar_.final_of(21, b21_, Arith::part(t, 21))));
+    if (involved(21)) put(bless_seen(ar_.final_of(21, b21_, Arith::part(t, 21)), Arith::part(t, 21)));
     return key;
 }
 

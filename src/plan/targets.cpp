@@ -7,10 +7,67 @@
 
 namespace quorvel::plan::detail {
 
-double Search::spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out) const {
+// A lower bound of the spells' least cost, far cheaper than the table: the
+// least cost of the sum over the convex hulls of each spell's (points, cost)
+// choices. A spell's real choices lie on or above its hull, so any choice of
+// bases giving e points costs at least the least of the hulls' sum at e, which
+// is their segments taken in order of slope (the cheapest point first) up to
+// e. Options stop at the first base that gives `cap` points alone (cap at
+// least every e asked), as the table's do: a dearer base of a spell that alone
+// reaches e is never chosen. Kept per key of the table; rounding is covered by
+// a margin below.
+double Search::spells_bound(const Key& key, int first, const std::array<int, 7>& lo, const std::array<int, 7>& hi,
+                            const std::array<double, 7>& p, int cap, int e_need) const {
+    SpellHull& h = spell_hulls_[key];
+    if (h.points.empty() || h.cap < cap) {
+        h = SpellHull{};
+        h.cap = cap;
+        struct Seg {
+            double dx, dc;
+        };
+        std::vector<Seg> segs;
+        for (int j = first; j < 7; ++j) {
+            const int row = 21 + j;
+            const double base_f = int_part(ar_.final_of(row, lo[at(j)], p[at(j)]));
+            const double base_c = m_.c(row, lo[at(j)]);
+            std::vector<std::array<double, 2>> hull{{0, 0}};
+            for (int b = lo[at(j)] + 1; b <= hi[at(j)]; ++b) {
+                const std::array<double, 2> o{int_part(ar_.final_of(row, b, p[at(j)])) - base_f, m_.c(row, b) - base_c};
+                if (o[0] <= hull.back()[0]) continue;  // no more points, more cost
+                while (hull.size() >= 2) {
+                    const auto& a = hull[hull.size() - 2];
+                    const auto& m = hull.back();
+                    // Drop m where it lies on or above the line from a to o.
+                    if ((m[1] - a[1]) * (o[0] - a[0]) >= (o[1] - a[1]) * (m[0] - a[0]))
+                        hull.pop_back();
+                    else
+                        break;
+                }
+                hull.push_back(o);
+                if (o[0] >= cap) break;
+            }
+            for (std::size_t i = 1; i < hull.size(); ++i)
+                segs.push_back({hull[i][0] - hull[i - 1][0], hull[i][1] - hull[i - 1][1]});
+        }
+        std::sort(segs.begin(), segs.end(), [](const Seg& x, const Seg& y) { return x.dc * y.dx < y.dc * x.dx; });
+        h.points.push_back({0, 0});
+        for (const Seg& g : segs) h.points.push_back({h.points.back()[0] + g.dx, h.points.back()[1] + g.dc});
+    }
+    const auto& pts = h.points;
+    if (pts.back()[0] < e_need) return kInf;
+    const auto it = std::lower_bound(pts.begin(), pts.end(), static_cast<double>(e_need),
+                                     [](const std::array<double, 2>& q, double e) { return q[0] < e; });
+    double v = (*it)[1];
+    if (it != pts.begin() && (*it)[0] > e_need) {
+        const auto& a = *(it - 1);
+        v = a[1] + ((*it)[1] - a[1]) * (e_need - a[0]) / ((*it)[0] - a[0]);
+    }
+    return std::max(0.0, v - 1e-9 * v - 1);
+}
+
+double Search::spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out, bool exact) const {
     // Least sum of the seven spells' final values that gives the armor.
-    const double need_sum =
-        static_cast<double>(least(0, 1 << 20, [&](int s) { return Arith::spell_armor(s) >= g_.armor; }));
+    const double need_sum = spell_need_;
     // Bless is held when it is one of the enumerated rows; the table of the
     // others then serves every Bless value.
     const int first = b21 >= 0 ? 1 : 0;
@@ -34,10 +91,11 @@ double Search::spells(const Totals& t, int b21, std::array<int, kRows>& floor, B
     }
     const int e_need = static_cast<int>(std::max(0.0, need_sum - free_sum - fixed_sum));
     if (e_need == 0) return 0;
+    const int cap = std::max(e_need, static_cast<int>(std::max(0.0, need_sum - free_sum)));
+    if (!exact) return spells_bound(key, first, lo, hi, p, cap, e_need);
     SpellTable& tab = spell_tables_[key];
     if (tab.width == 0 || static_cast<std::size_t>(e_need) >= tab.width) {
         // Options of each spell: (extra final value, extra cost), bases ascending.
-        const int cap = std::max(e_need, static_cast<int>(std::max(0.0, need_sum - free_sum)));
         tab = SpellTable{};
         tab.width = static_cast<std::size_t>(cap) + 1;
         for (int j = first; j < 7; ++j) {
@@ -225,11 +283,14 @@ Inner Search::inner(const Totals& t, int b21, const Totals* low) const {
         if (floor[kSpeedSkill] > m_.hi(kSpeedSkill)) return r;
     }
     for (int i = 0; i < kRows; ++i) out[at(i)] = floor[at(i)];
+    double cost = 0;
     if (g_.armor != kNone && m_.mage_armor) {
-        if (spells(t, b21_outer_ ? b21 : -1, floor, out) == kInf) return r;
+        // A bound takes the spells' own bound, their bases left at the floors.
+        const double s = spells(t, b21_outer_ ? b21 : -1, floor, out, !low);
+        if (s == kInf) return r;
+        if (low) cost += s;
     }
     if (weapon_group(t, floor, low, out) == kInf) return r;
-    double cost = 0;
     for (int i = 0; i < kRows; ++i)
         if (!is_outer(i)) cost += m_.c(i, out[at(i)]);
     r.ok = true;
@@ -251,7 +312,7 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     for (int k = kWis; k <= kStr; ++k)
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
     if (g_.speed != kNone) put(ar_.speed_base(t));
-    if (b21_outer_ && involved(21)) put(bless_seen(ar_.final_of(21, b21, Arith::part(t, 21))));
+    if (b21_outer_ && involved(21)) put(bless_seen(ar_.final_of(21, b21, Arith::part(t, 21)), Arith::part(t, 21)));
     if (!exact && g_.weapon != kNone)
         for (int j = kFirstWeapon; j <= kLastWeapon; ++j) put(Arith::part(low, j));
     if (!exact) {

@@ -89,7 +89,16 @@ private:
     std::size_t head_need_ = 0;                              // the depth of the first of Agility and Strength
     std::size_t bless_only_ = static_cast<std::size_t>(-1);  // the depth of Wisdom where only the bless reads it
     void tick();
-    double spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out) const;
+    // The spells' least cost above their floors for a Mage's armor; with
+    // `exact` false only a lower bound, and `floor` and `out` are left alone.
+    double spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out, bool exact) const;
+    double spells_bound(const Key& key, int first, const std::array<int, 7>& lo, const std::array<int, 7>& hi,
+                        const std::array<double, 7>& p, int cap, int e_need) const;
+    struct SpellHull {
+        int cap = 0;
+        std::vector<std::array<double, 2>> points;  // the hulls' sum: (points, cost) at each corner
+    };
+    mutable std::unordered_map<Key, SpellHull, KeyHash> spell_hulls_;
     double weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const;
 
     const Model& m_;
@@ -144,13 +153,21 @@ private:
     // with `keep`, this one is kept where it is the cheapest so far.
     bool dominated_head(double fixed, bool keep);
     Key head_key() const;
-    // What the inner rows read of an enumerated Bless's final value: the value
-    // itself for a Mage's armor (a spell of the sum), else only whether it
-    // meets its own target.
-    double bless_seen(double final21) const {
-        if (g_.armor != kNone && m_.mage_armor) return final21;
-        return final21 >= g_.own[21] ? 1 : 0;
+    // What the inner rows read of an enumerated Bless's final value: whether
+    // it meets its own target and, for a Mage's armor, its whole part as one
+    // term of the spells' sum, but only up to what the sum still lacks with
+    // the other spells at their lowest bases (p21, the stat part all spells
+    // share): from there on the armor asks nothing more of the other spells
+    // (their bases only raise the sum), so every higher value leaves them the
+    // same choices. Without that cut no two Bless values shared a key.
+    double bless_seen(double final21, double p21) const {
+        const double met = final21 >= g_.own[21] ? 1 : 0;
+        if (g_.armor == kNone || !m_.mage_armor) return met;
+        double lack = spell_need_;
+        for (int row = 22; row <= 27; ++row) lack -= int_part(ar_.final_of(row, m_.lo(row), p21));
+        return 2 * std::min(int_part(final21), std::max(lack, 0.0)) + met;
     }
+    double spell_need_ = 0;  // the least sum of the spells' whole final values that gives the armor
 };
 
 }  // namespace quorvel::plan::detail
