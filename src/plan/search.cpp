@@ -66,6 +66,22 @@ void Search::plan_outer() {
     stat_need_used_ = (g_.speed != kNone && !m_.speed_skill) || g_.own[kAgi] != kNone || g_.own[kStr] != kNone;
     for (int i = 0; i < kRows; ++i)
         if (!is_outer(i)) inner_lo_ += m_.c(i, m_.lo(i));
+    // The exact inner part's key (extra): a stat part per triple read, a flag
+    // per stat target, the speed base and what the rows see of Bless.
+    const auto add_triple = [](std::vector<Triple>& v, const Triple& t) {
+        for (const Triple& u : v)
+            if (u.a == t.a && u.b == t.b && u.c == t.c) return;
+        v.push_back(t);
+    };
+    for (int i = 7; i < kBonusRows; ++i)
+        if (involved(i)) add_triple(part_triples_, triple(i));
+    std::size_t width = part_triples_.size();
+    for (int k = kWis; k <= kStr; ++k)
+        if (g_.own[at(k)] != kNone) ++width;
+    if (g_.speed != kNone) ++width;
+    if (b21_outer_ && involved(21)) ++width;
+    memo_exact_.reset(width);
+    plan_groups();
     rest_lo_.assign(outer_.size() + 1, 0);
     for (std::size_t d = outer_.size(); d-- > 0;) rest_lo_[d] = rest_lo_[d + 1] + m_.c(outer_[d], m_.lo(outer_[d]));
 }

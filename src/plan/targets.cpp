@@ -301,33 +301,149 @@ Inner Search::inner(const Totals& t, int b21, const Totals* low) const {
 // The inner cost for the current outer bases, memoised on everything it reads.
 double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out) {
     const Totals t = ar_.totals(s, b21);
-    // Only the weapon rows' bound reads the low totals.
-    const Totals low = exact || g_.weapon == kNone ? t : ar_.totals(s_, b21_);
-    Key key{};
-    const auto put = [&key](double v) {
-        if (key.n < key.v.size()) key.v[key.n++] = static_cast<std::int64_t>(v);
-    };
-    for (int i = 7; i < kBonusRows; ++i)
-        if (involved(i)) put(Arith::part(t, i));
+    if (!exact) {
+        // Only the weapon rows' bound reads the low totals.
+        return relaxed(t, b21, g_.weapon == kNone ? t : ar_.totals(s_, b21_));
+    }
+    std::array<std::int64_t, 32> key{};
+    std::size_t n = 0;
+    const auto put = [&](double v) { key[n++] = static_cast<std::int64_t>(v); };
+    // Rows that read the same three stats have the same stat part.
+    for (const Triple& tr : part_triples_) put(stat_part(t.t[at(tr.a)], t.t[at(tr.b)], t.t[at(tr.c)]));
     for (int k = kWis; k <= kStr; ++k)
         if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
     if (g_.speed != kNone) put(ar_.speed_base(t));
     if (b21_outer_ && involved(21)) put(bless_seen(ar_.final_of(21, b21, Arith::part(t, 21)), Arith::part(t, 21)));
-    if (!exact && g_.weapon != kNone)
-        for (int j = kFirstWeapon; j <= kLastWeapon; ++j) put(Arith::part(low, j));
-    if (!exact) {
-        // A bound needs no bases: only its cost is kept.
-        auto it = memo_relaxed_.find(key);
-        if (it == memo_relaxed_.end()) {
-            const Inner in = inner(t, b21, &low);
-            it = memo_relaxed_.emplace(std::move(key), in.ok ? in.cost : kInf).first;
+    const std::uint64_t h = FlatMemo<Inner>::hash(key.data(), n);
+    const Inner* in = memo_exact_.find(key.data(), h);
+    if (!in) in = &memo_exact_.add(key.data(), h, inner(t, b21, nullptr));
+    if (out) *out = *in;
+    return in->ok ? in->cost : kInf;
+}
+
+}  // namespace quorvel::plan::detail
+
+namespace quorvel::plan::detail {
+
+void Search::plan_groups() {
+    const auto add = [this](Group::Kind kind, int row, std::initializer_list<int> rows) {
+        Group g;
+        g.kind = kind;
+        g.row = row;
+        for (int i : rows) {
+            if (i < 7 || !involved(i)) continue;
+            const Triple& t = triple(i);
+            bool seen = false;
+            for (const Triple& u : g.reads) seen = seen || (u.a == t.a && u.b == t.b && u.c == t.c);
+            if (!seen) g.reads.push_back(t);
         }
-        return it->second;
+        std::size_t width = g.reads.size();
+        if (kind == Group::Kind::spells && b21_outer_) ++width;                          // what it sees of Bless
+        if (kind == Group::Kind::speed) ++width;                                         // the speed base
+        if (kind == Group::Kind::weapon && g_.weapon != kNone) width += g.reads.size();  // the low parts
+        g.memo.reset(width);
+        groups_.push_back(std::move(g));
+    };
+    std::array<bool, kRows> grouped{};
+    const bool weapon = g_.weapon != kNone || (g_.armor != kNone && !m_.mage_armor);
+    if (weapon || involved(7) || involved(8) || involved(9) || involved(10) || involved(11) || involved(13) ||
+        involved(kBodyControl)) {
+        add(Group::Kind::weapon, -1, {7, 8, 9, 10, 11, 13, kBodyControl});
+        for (int i : {7, 8, 9, 10, 11, 13, kBodyControl}) grouped[at(i)] = true;
     }
-    auto it = memo_exact_.find(key);
-    if (it == memo_exact_.end()) it = memo_exact_.emplace(std::move(key), inner(t, b21, nullptr)).first;
-    if (out) *out = it->second;
-    return it->second.ok ? it->second.cost : kInf;
+    if (g_.armor != kNone && m_.mage_armor) {
+        add(Group::Kind::spells, -1, {21, 22, 23, 24, 25, 26, 27});
+        for (int i = 21; i <= 27; ++i) grouped[at(i)] = true;
+    }
+    if (g_.speed != kNone && m_.speed_skill) {
+        add(Group::Kind::speed, -1, {kSpeedSkill});
+        grouped[kSpeedSkill] = true;
+    }
+    for (int i = 0; i < kBonusRows; ++i) {
+        if (grouped[at(i)] || is_outer(i) || (i >= kWis && i <= kStr) || g_.own[at(i)] == kNone) continue;
+        add(Group::Kind::row, i, {i});
+    }
+}
+
+// What a group's rows cost above their lowest, as inner() chooses them (a
+// bound where inner() gives one: the weapon rows against the low totals, the
+// spells' hulls).
+double Search::group_cost(const Group& g, const Totals& t, int b21, const Totals& low) const {
+    std::array<int, kRows> floor{};
+    for (int i = 0; i < kRows; ++i) floor[at(i)] = m_.lo(i);
+    // The least base of a row with its own target, or hi + 1.
+    const auto own_floor = [&](int i) {
+        if (g_.own[at(i)] == kNone) return m_.lo(i);
+        const double p = i >= 7 ? Arith::part(t, i) : 0;
+        return least(m_.lo(i), m_.hi(i), [&](int v) { return ar_.final_of(i, v, p) >= g_.own[at(i)]; });
+    };
+    const auto above = [&](std::initializer_list<int> rows, const Bases& b) {
+        double c = 0;
+        for (int i : rows)
+            if (!is_outer(i)) c += m_.c(i, b[at(i)]) - m_.c(i, m_.lo(i));
+        return c;
+    };
+    Bases out{};
+    switch (g.kind) {
+        case Group::Kind::row: {
+            const int f = own_floor(g.row);
+            return f > m_.hi(g.row) ? kInf : m_.c(g.row, f) - m_.c(g.row, m_.lo(g.row));
+        }
+        case Group::Kind::speed: {
+            const int f20 = own_floor(kSpeedSkill);
+            const double sbase = ar_.speed_base(t), p = Arith::part(t, kSpeedSkill);
+            const int f = least(f20, m_.hi(kSpeedSkill),
+                                [&](int v) { return ar_.speed(sbase, ar_.final_of(kSpeedSkill, v, p)) >= g_.speed; });
+            return f > m_.hi(kSpeedSkill) ? kInf : m_.c(kSpeedSkill, f) - m_.c(kSpeedSkill, m_.lo(kSpeedSkill));
+        }
+        case Group::Kind::spells: {
+            for (int i = 21; i <= 27; ++i) {
+                if (is_outer(i)) continue;
+                floor[at(i)] = own_floor(i);
+                if (floor[at(i)] > m_.hi(i)) return kInf;
+                out[at(i)] = floor[at(i)];
+            }
+            const double rest = spells(t, b21_outer_ ? b21 : -1, floor, out, false);
+            return rest == kInf ? kInf : above({21, 22, 23, 24, 25, 26, 27}, out) + rest;
+        }
+        case Group::Kind::weapon: {
+            for (int i : {7, 8, 9, 10, 11, 13, kBodyControl}) {
+                floor[at(i)] = own_floor(i);
+                if (floor[at(i)] > m_.hi(i)) return kInf;
+            }
+            if (weapon_group(t, floor, &low, out) == kInf) return kInf;
+            return above({7, 8, 9, 10, 11, 13, kBodyControl}, out);
+        }
+    }
+    return kInf;
+}
+
+// inner()'s bound, the groups' costs each kept on what it reads.
+double Search::relaxed(const Totals& t, int b21, const Totals& low) {
+    for (int k = kWis; k <= kStr; ++k)
+        if (t.t[at(k)] < g_.own[at(k)]) return kInf;
+    if (g_.speed != kNone && !m_.speed_skill && ar_.speed_base(t) < g_.speed) return kInf;
+    const double p21 = Arith::part(t, 21);
+    const double final21 = b21_outer_ ? ar_.final_of(21, b21, p21) : 0;
+    if (b21_outer_ && g_.own[21] != kNone && final21 < g_.own[21]) return kInf;
+    double cost = inner_lo_;
+    for (Group& g : groups_) {
+        std::array<std::int64_t, 16> key{};
+        std::size_t n = 0;
+        for (const Triple& tr : g.reads)
+            key[n++] = static_cast<std::int64_t>(stat_part(t.t[at(tr.a)], t.t[at(tr.b)], t.t[at(tr.c)]));
+        if (g.kind == Group::Kind::spells && b21_outer_) key[n++] = static_cast<std::int64_t>(bless_seen(final21, p21));
+        if (g.kind == Group::Kind::speed) key[n++] = static_cast<std::int64_t>(ar_.speed_base(t));
+        if (g.kind == Group::Kind::weapon && g_.weapon != kNone)
+            for (const Triple& tr : g.reads)
+                key[n++] = static_cast<std::int64_t>(stat_part(low.t[at(tr.a)], low.t[at(tr.b)], low.t[at(tr.c)]));
+        const std::uint64_t h = FlatMemo<double>::hash(key.data(), n);
+        const double* v = g.memo.find(key.data(), h);
+        const double c = v ? *v : g.memo.add(key.data(), h, group_cost(g, t, b21, low));
+        if (c == kInf) return kInf;
+        cost += c;
+    }
+    return cost;
 }
 
 }  // namespace quorvel::plan::detail

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "plan/memo.h"
 #include "plan/model.h"
 
 namespace quorvel::plan::detail {
@@ -124,8 +125,26 @@ private:
     double reported_ = 0;
     long nodes_ = 0;
     std::chrono::steady_clock::time_point next_progress_;
-    std::unordered_map<Key, Inner, KeyHash> memo_exact_;
-    std::unordered_map<Key, double, KeyHash> memo_relaxed_;
+    // The distinct stat triples the involved rows read.
+    std::vector<Triple> part_triples_;
+    // Inner rows that act on each other: the weapon rows with Armor Skill and
+    // Body Control, the spells of a Mage's armor, the Speed Skill for the
+    // speed, and each other target row alone. No row is in two groups and no
+    // group reads another's bases, so the inner cost is every inner row at its
+    // lowest plus each group's cost above that; a bound keeps each group's
+    // cost on what that group alone reads, in a table small enough to stay
+    // in the cache.
+    struct Group {
+        enum class Kind { row, weapon, spells, speed } kind = Kind::row;
+        int row = -1;               // of a row alone
+        std::vector<Triple> reads;  // the triples whose stat parts it reads
+        FlatMemo<double> memo;
+    };
+    std::vector<Group> groups_;
+    void plan_groups();
+    double group_cost(const Group& g, const Totals& t, int b21, const Totals& low) const;
+    double relaxed(const Totals& t, int b21, const Totals& low);
+    FlatMemo<Inner> memo_exact_;
     // The spells' least cost for each extra sum, by what the spells read.
     struct SpellTable {
         struct Opt {
