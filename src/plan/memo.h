@@ -39,20 +39,23 @@ public:
         return h == 0 ? 1 : h;  // 0 marks an empty slot
     }
 
-    // The value kept for `key` (h its hash), or null.
-    const V* find(const std::int64_t* key, std::uint64_t h) const {
+    // Whether `key` (h its hash) is kept; if so its value goes to `out`.
+    bool find(const std::int64_t* key, std::uint64_t h, V& out) const {
         for (std::size_t i = h & (slots_ - 1);; i = (i + 1) & (slots_ - 1)) {
             const std::uint64_t* slot = &words_[i * stride_];
-            if (slot[0] == 0) return nullptr;
-            if (slot[0] == h && same(slot + 1, key)) return reinterpret_cast<const V*>(slot + 1 + width_);
+            if (slot[0] == 0) return false;
+            if (slot[0] == h && same(slot + 1, key)) {
+                std::memcpy(&out, slot + 1 + width_, sizeof(V));
+                return true;
+            }
         }
     }
 
     // Keeps `v` for `key`, which the table does not hold yet.
-    const V& add(const std::int64_t* key, std::uint64_t h, const V& v) {
+    void add(const std::int64_t* key, std::uint64_t h, const V& v) {
         if (2 * (size_ + 1) > slots_) grow();
         ++size_;
-        return *reinterpret_cast<const V*>(put(key, h, &v) + 1 + width_);
+        put(key, h, &v);
     }
 
     std::size_t size() const { return size_; }
@@ -63,15 +66,14 @@ private:
             if (a[i] != static_cast<std::uint64_t>(key[i])) return false;
         return true;
     }
-    // The slot's words: the hash, the key, the value.
-    std::uint64_t* put(const void* key, std::uint64_t h, const void* v) {
+    // A slot's words: the hash, the key, the value.
+    void put(const void* key, std::uint64_t h, const void* v) {
         std::size_t i = h & (slots_ - 1);
         while (words_[i * stride_] != 0) i = (i + 1) & (slots_ - 1);
         std::uint64_t* slot = &words_[i * stride_];
         slot[0] = h;
         if (width_ > 0) std::memcpy(slot + 1, key, width_ * 8);
         std::memcpy(slot + 1 + width_, v, sizeof(V));
-        return slot;
     }
     void grow() {
         std::vector<std::uint64_t> old(std::max<std::size_t>(1024, 2 * slots_) * stride_, 0);

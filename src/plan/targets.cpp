@@ -315,10 +315,13 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     if (g_.speed != kNone) put(ar_.speed_base(t));
     if (b21_outer_ && involved(21)) put(bless_seen(ar_.final_of(21, b21, Arith::part(t, 21)), Arith::part(t, 21)));
     const std::uint64_t h = FlatMemo<Inner>::hash(key.data(), n);
-    const Inner* in = memo_exact_.find(key.data(), h);
-    if (!in) in = &memo_exact_.add(key.data(), h, inner(t, b21, nullptr));
-    if (out) *out = *in;
-    return in->ok ? in->cost : kInf;
+    Inner in;
+    if (!memo_exact_.find(key.data(), h, in)) {
+        in = inner(t, b21, nullptr);
+        memo_exact_.add(key.data(), h, in);
+    }
+    if (out) *out = in;
+    return in.ok ? in.cost : kInf;
 }
 
 }  // namespace quorvel::plan::detail
@@ -438,8 +441,11 @@ double Search::relaxed(const Totals& t, int b21, const Totals& low) {
             for (const Triple& tr : g.reads)
                 key[n++] = static_cast<std::int64_t>(stat_part(low.t[at(tr.a)], low.t[at(tr.b)], low.t[at(tr.c)]));
         const std::uint64_t h = FlatMemo<double>::hash(key.data(), n);
-        const double* v = g.memo.find(key.data(), h);
-        const double c = v ? *v : g.memo.add(key.data(), h, group_cost(g, t, b21, low));
+        double c;
+        if (!g.memo.find(key.data(), h, c)) {
+            c = group_cost(g, t, b21, low);
+            g.memo.add(key.data(), h, c);
+        }
         if (c == kInf) return kInf;
         cost += c;
     }
