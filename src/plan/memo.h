@@ -45,7 +45,7 @@ public:
             const std::uint64_t* slot = &words_[i * stride_];
             if (slot[0] == 0) return false;
             if (slot[0] == h && same(slot + 1, key)) {
-                std::memcpy(&out, slot + 1 + width_, sizeof(V));
+                std::memcpy(static_cast<void*>(&out), slot + 1 + width_, sizeof(V));
                 return true;
             }
         }

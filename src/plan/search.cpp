@@ -42,6 +42,7 @@ void Search::plan_outer() {
     if (bless_matters && m_.lo(21) < m_.hi(21)) outer_.push_back(21);
     for (int k : {kInt, kWis, kAgi, kStr})
         if (stat_matters[at(k)] && m_.lo(k) < m_.hi(k)) outer_.push_back(k);
+    if (!b21_outer_) settle_lone_stats();
     if (bless_matters) {
         for (int r : outer_)
             if (r == 21 || r == kWis || r == kInt) ++head_size_;
@@ -84,6 +85,56 @@ void Search::plan_outer() {
     plan_groups();
     rest_lo_.assign(outer_.size() + 1, 0);
     for (std::size_t d = outer_.size(); d-- > 0;) rest_lo_[d] = rest_lo_[d + 1] + m_.c(outer_[d], m_.lo(outer_[d]));
+}
+
+// Where the bless does not hang on the bases, each stat's total hangs on its
+// own base alone. A stat that no target reads together with another stat
+// (only its own target, and rows like Meditate that read it three times)
+// then adds to the cost a term of its own base alone, which nothing else
+// reads: it is set once to its cheapest base (the lowest of equal cost, as the
+// tie rule asks, the stats coming before every row they feed) and not
+// enumerated. Without that, a Mage with Maxing Bless walked every Wisdom for
+// a Meditate target under every Intuition.
+void Search::settle_lone_stats() {
+    const double quarter = bless_quarter(ar_.bless(s_, b21_));
+    for (std::size_t d = 0; d < outer_.size();) {
+        const int k = outer_[d];
+        bool alone = !(g_.speed != kNone && (k == kAgi || k == kStr));
+        std::vector<int> rows;  // the rows that read this stat alone
+        for (int i = 7; i < kBonusRows && alone; ++i) {
+            if (!involved(i)) continue;
+            const Triple& t = triple(i);
+            const bool reads = t.a == k || t.b == k || t.c == k;
+            if (reads && (t.a != k || t.b != k || t.c != k)) alone = false;
+            if (reads) rows.push_back(i);
+        }
+        if (!alone) {
+            ++d;
+            continue;
+        }
+        double best = kInf;
+        int best_v = m_.lo(k);
+        for (int v = m_.lo(k); v <= m_.hi(k) && m_.c(k, v) <= best; ++v) {
+            const double total = ar_.stat_total(k, v, quarter);
+            if (total < g_.own[at(k)]) continue;
+            double c = m_.c(k, v);
+            for (int i : rows) {
+                const double p = stat_part(total, total, total);
+                const int f = least(m_.lo(i), m_.hi(i), [&](int b) { return ar_.final_of(i, b, p) >= g_.own[at(i)]; });
+                c = f > m_.hi(i) ? kInf : c + m_.c(i, f) - m_.c(i, m_.lo(i));
+            }
+            if (c < best) {
+                best = c;
+                best_v = v;
+            }
+        }
+        if (best == kInf) {
+            ++d;  // no base will do: left to the search to find so
+            continue;
+        }
+        s_[at(k)] = best_v;
+        outer_.erase(outer_.begin() + static_cast<long>(d));
+    }
 }
 
 void Search::tick() {
@@ -185,6 +236,10 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
     if (stopped_) return;
     if (depth == outer_.size()) {
         leaf(fixed);
+        return;
+    }
+    if (depth + 1 == outer_.size() && depth != bless_only_ && depth + 1 != head_size_) {
+        last_row(depth, fixed);
         return;
     }
     const int row = outer_[depth];
@@ -307,6 +362,57 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
     (row == 21 ? b21_ : s_[at(row)]) = m_.lo(row);
 }
 
+// The last enumerated row, in halves: a part [lo, hi] of its bases costs at
+// least the row at lo plus the inner bound at hi (the bound never rises as a
+// total rises and holds for every base from the current one to hi), so a part
+// whose term exceeds the incumbent holds no cheaper build. Parts are worked
+// lowest first, so every base not yet searched lies at or above the current
+// part's lo, which is what a stop reports. Without this every base of the last
+// row was recalculated exactly at each node above it.
+void Search::last_row(std::size_t depth, double fixed) {
+    const int row = outer_[depth];
+    int& slot = row == 21 ? b21_ : s_[at(row)];
+    const double parent = path_bounds_.back();
+    const auto from = [&](int v, double term) {
+        if (v > m_.hi(row)) return kInf;
+        return std::max({parent, term, fixed + m_.c(row, v) + inner_lo_ + (depth < head_need_ ? root_need_ : 0)});
+    };
+    open_.push_back(from(m_.lo(row), 0));
+    struct Pop {
+        std::vector<double>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{open_};
+    const auto part = [&](const auto& self, int lo, int hi) -> void {
+        tick();
+        if (stopped_) return;
+        const double limit = std::min(incumbent_, l_.budget);
+        const double c = fixed + m_.c(row, lo);
+        if (c + inner_lo_ > limit) return;
+        if (hi - lo < 4) {
+            for (int v = lo; v <= hi && !stopped_; ++v) {
+                open_[depth] = from(v, 0);
+                slot = v;
+                leaf(fixed + m_.c(row, v));
+            }
+            return;
+        }
+        slot = lo;
+        std::array<int, 7> s_hi = s_;
+        int b21_hi = b21_;
+        (row == 21 ? b21_hi : s_hi[at(row)]) = hi;
+        const double term = c + extra(s_hi, b21_hi, false, nullptr);
+        if (term > limit) return;
+        open_[depth] = from(lo, term);
+        const int mid = lo + (hi - lo) / 2;
+        self(self, lo, mid);
+        if (stopped_) return;
+        open_[depth] = from(mid + 1, 0);
+        self(self, mid + 1, hi);
+    };
+    part(part, m_.lo(row), m_.hi(row));
+    slot = m_.lo(row);
+}
+
 // Offers the enumerated bases `s` (and Bless `b21`) as a leaf, leaving the
 // search's own position as it was.
 void Search::try_bases(const std::array<int, 7>& s, int b21, double fixed) {
@@ -418,7 +524,7 @@ void Search::polish(double fixed, std::chrono::steady_clock::time_point until) {
 Found Search::run() {
     next_progress_ = l_.started + std::chrono::seconds(1);
     double fixed = 0;
-    for (int k = kWis; k <= kStr; ++k) fixed += m_.c(k, m_.lo(k));
+    for (int k = kWis; k <= kStr; ++k) fixed += m_.c(k, s_[at(k)]);
     if (b21_outer_) fixed += m_.c(21, m_.lo(21));
     fixed -= rest_lo_[0];
     // Root bound: every enumerated row at the top of its range for free.

@@ -48,6 +48,7 @@ public:
 private:
     bool is_outer(int row) const { return (row >= kWis && row <= kStr) || (row == 21 && b21_outer_); }
     void plan_outer();
+    void settle_lone_stats();
     bool involved(int row) const { return involved_[at(row)]; }
     // `low` is null for the exact cost; else the totals of the cheapest
     // completion, for a bound over every completion up to `t`.
@@ -56,6 +57,7 @@ private:
     double extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out);
     void descend(std::size_t depth, double fixed, double inner_lb);
     void leaf(double fixed);
+    void last_row(std::size_t depth, double fixed);
     void try_bases(const std::array<int, 7>& s, int b21, double fixed);
     void warm_start(double fixed);
     void polish(double fixed, std::chrono::steady_clock::time_point until);
