@@ -143,28 +143,46 @@ double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor
     const double p19 = Arith::part(t, kBodyControl);
     const bool armor = g_.armor != kNone && !m_.mage_armor;
     const int f13 = floor[13], f19 = floor[kBodyControl];
-    const auto f19_at = [&](int b) { return ar_.final_of(kBodyControl, b, p19); };
+    // Body Control's final values from f19 on, worked out once: the weapon's
+    // searches and the armor's picks read them over and over.
+    std::vector<double> bc_finals;
+    const auto f19_at = [&](int b) {
+        if (bc_finals.empty()) {
+            for (int v = f19; v <= m_.hi(kBodyControl); ++v) bc_finals.push_back(ar_.final_of(kBodyControl, v, p19));
+        }
+        return bc_finals[at(b - f19)];
+    };
 
-    // Body Control from `from` on, with the Armor Skill base the armor then needs.
+    // Body Control from `from` on, with the Armor Skill base the armor then
+    // needs: the cheapest, then the least Armor Skill, then the least Body
+    // Control. The weapon asks this for every row and tens step, so with an
+    // armor target the pick from each base on is worked out once, from the top.
     struct Pick {
         double cost = kInf;
         int b13 = 0, b19 = 0;
     };
+    std::vector<Pick> from_here;  // from_here[b - f19]: the pick from b on
     const auto armor_pick = [&](int from) {
-        Pick best;
-        for (int b19 = std::max(from, f19); b19 <= m_.hi(kBodyControl); ++b19) {
-            if (m_.c(kBodyControl, b19) + m_.c(13, f13) > best.cost) break;
+        const int start = std::max(from, f19);
+        if (start > m_.hi(kBodyControl)) return Pick{};
+        if (!armor) return Pick{m_.c(kBodyControl, start) + m_.c(13, f13), f13, start};
+        if (from_here.empty()) {
+            from_here.resize(static_cast<std::size_t>(m_.hi(kBodyControl) - f19 + 1));
+            Pick best;
+            // The armor rises with both bases: the Armor Skill it needs only
+            // rises as Body Control comes down.
             int b13 = f13;
-            if (armor) {
+            for (int b19 = m_.hi(kBodyControl); b19 >= f19; --b19) {
                 const double bc = f19_at(b19);
-                b13 = least(f13, m_.hi(13), [&](int v) { return Arith::armor_of(v, bc) >= g_.armor; });
-                if (b13 > m_.hi(13)) continue;
+                while (b13 <= m_.hi(13) && Arith::armor_of(b13, bc) < g_.armor) ++b13;
+                if (b13 <= m_.hi(13)) {
+                    const double c = m_.c(kBodyControl, b19) + m_.c(13, b13);
+                    if (c < best.cost || (c == best.cost && b13 <= best.b13)) best = {c, b13, b19};
+                }
+                from_here[at(b19 - f19)] = best;
             }
-            const double c = m_.c(kBodyControl, b19) + m_.c(13, b13);
-            if (c < best.cost || (c == best.cost && b13 < best.b13)) best = {c, b13, b19};
-            if (!armor) break;
         }
-        return best;
+        return from_here[at(start - f19)];
     };
 
     std::array<double, 12> fin{};
