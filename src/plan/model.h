@@ -48,7 +48,33 @@ public:
                                    stat_bonus(m_.capped_apart, bonus(k, v), b, v, m_.f).bonus);
     }
 
-    Totals totals(const std::array<int, 7>& s, int b21) const { return totals_at(s, bless_quarter(bless(s, b21))); }
+    // The totals of bases s and Bless b21. The search asks for bases that
+    // differ from the last in a row or two, so the bless quarter and each
+    // stat's total are kept from the last call and worked out again only
+    // where their inputs changed.
+    Totals totals(const std::array<int, 7>& s, int b21) const {
+        Last& l = last_;
+        if (!l.valid || s[kWis] != l.wis || s[kInt] != l.intu || b21 != l.b21) {
+            l.quarter = bless_quarter(bless(s, b21));
+            l.wis = s[kWis];
+            l.intu = s[kInt];
+            l.b21 = b21;
+            l.valid = false;
+        }
+        if (!l.valid) {
+            for (int k = kWis; k <= kStr; ++k) l.stat[at(k)] = -1;
+            l.valid = true;
+        }
+        Totals out;
+        for (int k = kWis; k <= kStr; ++k) {
+            if (l.stat[at(k)] != s[at(k)]) {
+                l.stat[at(k)] = s[at(k)];
+                l.total[at(k)] = stat_total(k, s[at(k)], l.quarter);
+            }
+            out.t[at(k)] = l.total[at(k)];
+        }
+        return out;
+    }
     // The totals for the bless quarter b those bases give.
     Totals totals_at(const std::array<int, 7>& s, double b) const {
         Totals out;
@@ -76,6 +102,14 @@ public:
 
 private:
     const Model& m_;
+    struct Last {
+        bool valid = false;
+        int wis = 0, intu = 0, b21 = 0;
+        double quarter = 0;
+        std::array<int, 7> stat{};  // the base each kept total is of (-1: none)
+        std::array<double, 7> total{};
+    };
+    mutable Last last_;
 };
 
 // The least v in [lo, hi] for which pred holds (pred false then true), or hi + 1.

@@ -321,7 +321,14 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     const Totals t = ar_.totals(s, b21);
     if (!exact) {
         // Only the weapon rows' bound reads the low totals.
-        return relaxed(t, b21, g_.weapon == kNone ? t : ar_.totals(s_, b21_));
+        if (g_.weapon == kNone) return relaxed(t, b21, t);
+        if (!low_valid_ || low_s_ != s_ || low_b21_ != b21_) {
+            low_ = ar_totals_low_.totals(s_, b21_);
+            low_s_ = s_;
+            low_b21_ = b21_;
+            low_valid_ = true;
+        }
+        return relaxed(t, b21, low_);
     }
     std::array<std::int64_t, 32> key{};
     std::size_t n = 0;

@@ -38,7 +38,7 @@ struct KeyHash {
 
 class Search {
 public:
-    Search(const Model& m, const Goals& g, const Limits& l) : m_(m), g_(g), l_(l), ar_(m) {
+    Search(const Model& m, const Goals& g, const Limits& l) : m_(m), g_(g), l_(l), ar_(m), ar_totals_low_(m) {
         b21_outer_ = m_.bless == Model::Bless::from_row;
         plan_outer();
     }
@@ -108,6 +108,14 @@ private:
     const Goals& g_;
     const Limits& l_;
     Arith ar_;
+    // The low totals a bound reads (those of the search's own bases), kept
+    // while those bases stay, with their own Arith so that the two kinds of
+    // totals do not undo each other's kept figures.
+    Arith ar_totals_low_;
+    Totals low_;
+    std::array<int, 7> low_s_{};
+    int low_b21_ = 0;
+    bool low_valid_ = false;
     bool b21_outer_ = false;
     std::array<bool, kRows> involved_{};
     std::vector<int> outer_;  // enumerated, in this order
