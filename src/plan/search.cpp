@@ -242,6 +242,10 @@ void Search::descend(std::size_t depth, double fixed, double inner_lb) {
         last_row(depth, fixed);
         return;
     }
+    if (depth + 2 == outer_.size() && depth >= head_size_ && depth != bless_only_ && depth + 1 != bless_only_) {
+        last_two(depth, fixed);
+        return;
+    }
     const int row = outer_[depth];
     const double rest = rest_lo_[depth + 1];
     const double parent = path_bounds_.back();
@@ -411,6 +415,57 @@ void Search::last_row(std::size_t depth, double fixed) {
     };
     part(part, m_.lo(row), m_.hi(row));
     slot = m_.lo(row);
+}
+
+// The last two enumerated rows together, in boxes: a box of their bases
+// [a0, a1] x [b0, b1] holds builds that pay at least both rows at its low
+// corner, and whose inner part costs at least the inner bound at its high
+// corner, with the low totals at the low corner (the bound never rises as a
+// total rises and holds for every completion between the two corners). A box
+// whose term exceeds the incumbent holds no cheaper build; the others are
+// halved, the longer side first, down to single builds, which are weighed
+// exactly. Neighbouring bases of the first row are cut together, where one
+// at a time each paid for its own bound of the second. A stop here reports
+// the node's own bound: the boxes left are not in one row's order.
+void Search::last_two(std::size_t depth, double fixed) {
+    const int r1 = outer_[depth], r2 = outer_[depth + 1];
+    const auto slot = [&](int r) -> int& { return r == 21 ? b21_ : s_[at(r)]; };
+    const double floor_c = inner_lo_ + (depth < head_need_ ? root_need_ : 0);
+    open_.push_back(path_bounds_.back());
+    struct Pop {
+        std::vector<double>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{open_};
+    const auto box = [&](const auto& self, int a0, int a1, int b0, int b1) -> void {
+        tick();
+        if (stopped_) return;
+        const double lim = std::min(incumbent_, l_.budget);
+        const double c = fixed + m_.c(r1, a0) + m_.c(r2, b0);
+        if (c + floor_c > lim) return;
+        slot(r1) = a0;
+        slot(r2) = b0;
+        if (a0 == a1 && b0 == b1) {
+            leaf(c);
+            return;
+        }
+        std::array<int, 7> s_hi = s_;
+        int b21_hi = b21_;
+        (r1 == 21 ? b21_hi : s_hi[at(r1)]) = a1;
+        (r2 == 21 ? b21_hi : s_hi[at(r2)]) = b1;
+        if (c + extra(s_hi, b21_hi, false, nullptr) > lim) return;
+        if (a1 - a0 >= b1 - b0) {
+            const int m = a0 + (a1 - a0) / 2;
+            self(self, a0, m, b0, b1);
+            self(self, m + 1, a1, b0, b1);
+        } else {
+            const int m = b0 + (b1 - b0) / 2;
+            self(self, a0, a1, b0, m);
+            self(self, a0, a1, m + 1, b1);
+        }
+    };
+    box(box, m_.lo(r1), m_.hi(r1), m_.lo(r2), m_.hi(r2));
+    slot(r1) = m_.lo(r1);
+    slot(r2) = m_.lo(r2);
 }
 
 // Offers the enumerated bases `s` (and Bless `b21`) as a leaf, leaving the

@@ -58,6 +58,7 @@ private:
     void descend(std::size_t depth, double fixed, double inner_lb);
     void leaf(double fixed);
     void last_row(std::size_t depth, double fixed);
+    void last_two(std::size_t depth, double fixed);
     void try_bases(const std::array<int, 7>& s, int b21, double fixed);
     void warm_start(double fixed);
     void polish(double fixed, std::chrono::steady_clock::time_point until);
