@@ -43,28 +43,8 @@ void Search::plan_outer() {
     for (int k : {kInt, kWis, kAgi, kStr})
         if (stat_matters[at(k)] && m_.lo(k) < m_.hi(k)) outer_.push_back(k);
     if (!b21_outer_) settle_lone_stats();
-    if (bless_matters) {
-        for (int r : outer_)
-            if (r == 21 || r == kWis || r == kInt) ++head_size_;
-        if (head_size_ == outer_.size()) head_size_ = 0;
-    }
-    // Wisdom enumerated last of the rows that feed the bless, with no target
-    // that reads its total: only the bless bonus it gives matters below it.
-    bool wis_read = g_.own[kWis] != kNone;
-    for (int i = 7; i < kBonusRows; ++i) {
-        const Triple& t = triple(i);
-        if (involved(i) && (t.a == kWis || t.b == kWis || t.c == kWis)) wis_read = true;
-    }
-    if (b21_outer_ && !wis_read) {
-        for (std::size_t d = 0; d < outer_.size(); ++d) {
-            const int r = outer_[d];
-            if (r == kWis) bless_only_ = d;
-            if (r == kInt || r == 21) bless_only_ = static_cast<std::size_t>(-1);
-        }
-    }
     if (g_.armor != kNone && m_.mage_armor)
         spell_need_ = least(0, 1 << 20, [&](int sum) { return Arith::spell_armor(sum) >= g_.armor; });
-    stat_need_used_ = (g_.speed != kNone && !m_.speed_skill) || g_.own[kAgi] != kNone || g_.own[kStr] != kNone;
     for (int i = 0; i < kRows; ++i)
         if (!is_outer(i)) inner_lo_ += m_.c(i, m_.lo(i));
     // The exact inner part's key (extra): a stat part per triple read, a flag
@@ -83,8 +63,6 @@ void Search::plan_outer() {
     if (b21_outer_ && involved(21)) ++width;
     memo_exact_.reset(width);
     plan_groups();
-    rest_lo_.assign(outer_.size() + 1, 0);
-    for (std::size_t d = outer_.size(); d-- > 0;) rest_lo_[d] = rest_lo_[d + 1] + m_.c(outer_[d], m_.lo(outer_[d]));
 }
 
 // Where the bless does not hang on the bases, each stat's total hangs on its
@@ -150,20 +128,6 @@ void Search::tick() {
     }
 }
 
-// The scanned bound costs a few hundred inner bounds; where it seldom cuts at
-// a depth it is tried only now and then there, until it cuts again. Which
-// bound cuts changes the time, never the answer: each is a bound.
-bool Search::scan_now(std::size_t depth) {
-    if (scan_credit_.size() <= depth) scan_credit_.resize(depth + 1);
-    Credit& k = scan_credit_[depth];
-    return k.credit > 0 || ++k.skipped % 64 == 0;
-}
-
-void Search::scan_done(std::size_t depth, bool cut) {
-    Credit& k = scan_credit_[depth];
-    k.credit = cut ? std::min(k.credit + 8, 256) : k.credit - 1;
-}
-
 void Search::leaf(double fixed) {
     // The spells' table is dear; their bound alone settles most leaves.
     if (g_.armor != kNone && m_.mage_armor && fixed + extra(s_, b21_, false, nullptr) > std::min(incumbent_, l_.budget))
@@ -184,288 +148,96 @@ void Search::leaf(double fixed) {
     if (l_.first_found) stopped_ = true;
 }
 
-// What the later rows see of the head: heads of one key leave them the same
-// choices at the same costs.
-Key Search::head_key() const {
-    const double quarter = bless_quarter(ar_.bless(s_, b21_));
-    const Totals t = ar_.totals_at(s_, quarter);
-    Key key{};
-    const auto put = [&key](double v) { key.v[key.n++] = static_cast<std::int64_t>(v); };
-    // The later stats' totals depend on the first part only through the bless
-    // bonus, Int(bless / 4).
-    put(quarter);
-    // Each target row's stat part: whole where it reads Wisdom and Intuition
-    // alone, else the share of the sum they give.
-    for (int i = 7; i < kBonusRows; ++i) {
-        if (!involved(i)) continue;
-        const Triple& tr = triple(i);
-        double head = 0;
-        bool tail = false;
-        for (int k : {tr.a, tr.b, tr.c}) {
-            if (k == kWis || k == kInt)
-                head += t.t[at(k)];
-            else
-                tail = true;
-        }
-        put(tail ? head : Arith::part(t, i));
-    }
-    for (int k : {kWis, kInt})
-        if (g_.own[at(k)] != kNone) put(t.t[at(k)] >= g_.own[at(k)] ? 1 : 0);
-    if (involved(21)) put(bless_seen(ar_.final_of(21, b21_, Arith::part(t, 21)), Arith::part(t, 21)));
-    return key;
-}
-
-bool Search::dominated_head(double fixed, bool keep) {
-    head_key_ = head_key();
-    const Key& key = head_key_;
-    const Head now{fixed, {s_[kWis], s_[kInt], b21_}};
-    const auto it = heads_.find(key);
-    if (it == heads_.end()) {
-        if (keep) heads_.emplace(key, now);
-        return false;
-    }
-    const Head& seen = it->second;
-    if (seen.cost < now.cost || (seen.cost == now.cost && seen.bases <= now.bases)) return true;
-    if (keep) it->second = now;
-    return false;
-}
-
-constexpr std::size_t kMostHeads = 1 << 16;
-
-void Search::descend(std::size_t depth, double fixed, double inner_lb) {
-    if (stopped_) return;
-    if (depth == outer_.size()) {
+// The branch and bound over the enumerated rows, in boxes: a box of their
+// bases holds builds that pay at least every row at its low corner, and whose
+// inner part costs at least the inner bound at its high corner, with the low
+// totals at the low corner (the bound never rises as a total rises and holds
+// for every completion between the two corners). A box whose term exceeds the
+// incumbent holds no cheaper build. A build whose row lies above the most the
+// room leaves over the box's low corner costs more than the limit too, so the
+// box first shrinks to those tops, a few rounds over (the inner bound at the
+// shrunk corner is higher, the room less). What is left is halved, the longest
+// side first, down to single builds, which are weighed exactly.
+//
+// open_ holds a bound for each part of the space not yet searched: a box owns
+// the last entry (its parent's term, raised to its own), and the low half
+// pushes one of its own, so that once it is done the entry covers the high
+// half alone. So the least entry bounds every build not yet searched, and it
+// rises as the low parts are done.
+void Search::descend(double fixed) {
+    const std::size_t k = outer_.size();
+    if (k == 0) {
         leaf(fixed);
         return;
     }
-    if (depth + 1 == outer_.size() && depth != bless_only_ && depth + 1 != head_size_) {
-        last_row(depth, fixed);
-        return;
-    }
-    if (depth + 2 == outer_.size() && depth >= head_size_ && depth != bless_only_ && depth + 1 != bless_only_) {
-        last_two(depth, fixed);
-        return;
-    }
-    const int row = outer_[depth];
-    const double rest = rest_lo_[depth + 1];
-    const double parent = path_bounds_.back();
-    // The builds with this row at v or above, in this subtree: each costs at
-    // least the rows so far, this row at v, the later rows at their cheapest
-    // and the inner bound of the parent (or root_need, before Agility and
-    // Strength); and at least the parent's bound.
-    const auto from = [&](int v) {
-        if (v > m_.hi(row)) return kInf;
-        const double c = fixed + m_.c(row, v);
-        double b = std::max(parent, c + rest + inner_lb);
-        if (depth < head_need_) b = std::max(b, c + rest + inner_lo_ + root_need_);
-        return b;
-    };
-    open_.push_back(from(m_.lo(row)));
-    double last_bonus = kNone;
-    struct Pop {
-        std::vector<double>& v;
-        ~Pop() { v.pop_back(); }
-    } pop{open_};
-    for (int v = m_.lo(row); v <= m_.hi(row); ++v) {
-        open_[depth] = from(v);
-        tick();
-        if (stopped_) return;
-        open_[depth] = from(v + 1);
-        const double c = fixed + m_.c(row, v);
-        if (c + rest + inner_lb > std::min(incumbent_, l_.budget)) break;
-        // Before Agility and Strength, c holds nothing root_need counts, and
-        // root_need holds for every Bless, Wisdom and Intuition (it took their
-        // tops): every build below costs at least c, the later rows at their
-        // cheapest, the inner rows at theirs and root_need. A dearer v only adds.
-        if (depth < head_need_ && c + rest + inner_lo_ + root_need_ > std::min(incumbent_, l_.budget)) break;
-        int& slot = row == 21 ? b21_ : s_[at(row)];
-        slot = v;
-        if (depth == bless_only_) {
-            // This row reaches the later rows only through the bless bonus,
-            // and every other row that feeds the bless is set: a base that
-            // gives the bonus of a lower one leaves the later rows the same
-            // choices, costs more and comes later in row order.
-            const auto bonus_at = [&](int x) {
-                slot = x;
-                return bless_quarter(ar_.bless(s_, b21_));
-            };
-            const double bonus = bonus_at(v);
-            if (v > m_.lo(row) && bonus == last_bonus) {
-                // The bonus never falls as the base rises: on to the next that raises it.
-                v = least(v, m_.hi(row), [&](int x) { return bonus_at(x) > last_bonus; }) - 1;
-                continue;
-            }
-            last_bonus = bonus;
-        }
-        // A head that looks to the later rows like a cheaper one seen before
-        // (searched, or cut by its bound, which this one's builds only exceed)
-        // is left before its bound is worked out. Heads cut by their bound are
-        // kept to compare with only while the table is small.
-        if (depth + 1 == head_size_ && dominated_head(c, heads_.size() < kMostHeads)) continue;
-        if (depth + 1 == head_size_ &&
-            c + rest + head_scan(depth, std::min(incumbent_, l_.budget) - c - rest) > std::min(incumbent_, l_.budget))
-            continue;
-        // Before the head's last row, the head rows after this one counted
-        // with the stats after the head (head_boxes). It may stop the search:
-        // till it is done, this base's builds are still open.
-        if (depth + 1 < head_size_) {
-            open_[depth] = from(v);
-            const double lim = std::min(incumbent_, l_.budget);
-            const bool cut = c + rest + head_boxes(depth, lim - c - rest) > lim;
-            open_[depth] = from(v + 1);
-            if (stopped_) return;
-            if (cut) continue;
-        }
-        if (depth + 1 < outer_.size()) {
-            // Lower bound: the later rows at their cheapest, their stats at the
-            // most the incumbent leaves room for. Whatever the later rows do,
-            // the rest costs at least that bound, which leaves less room: so
-            // the tops come down and the bound goes up, a few rounds over.
-            double below = inner_lb;
-            const double stats = stat_need(depth + 1);
-            double bound = c + rest + below + stats;
-            for (int round = 0; round < 4 && bound <= std::min(incumbent_, l_.budget); ++round) {
-                std::array<int, 7> s_hi = s_;
-                int b21_hi = b21_;
-                const double room = std::min(incumbent_, l_.budget) - c - rest - below;
-                for (std::size_t d = depth + 1; d < outer_.size(); ++d) {
-                    const int r = outer_[d];
-                    const double base_c = m_.c(r, m_.lo(r));
-                    const int top = least(m_.lo(r), m_.hi(r), [&](int x) { return m_.c(r, x) - base_c > room; }) - 1;
-                    (r == 21 ? b21_hi : s_hi[at(r)]) = top;
-                }
-                const double e = extra(s_hi, b21_hi, false, nullptr);
-                if (e <= below) break;
-                below = e;
-                bound = c + rest + below + stats;
-            }
-            if (bound <= std::min(incumbent_, l_.budget) && scan_now(depth)) {
-                const double scan = c + rest + scanned(depth, std::min(incumbent_, l_.budget) - c - rest);
-                scan_done(depth, scan > std::min(incumbent_, l_.budget));
-                bound = std::max(bound, scan);
-            }
-            if (bound > std::min(incumbent_, l_.budget)) {
-                for (std::size_t d = depth + 1; d < outer_.size(); ++d) {
-                    const int r = outer_[d];
-                    (r == 21 ? b21_ : s_[at(r)]) = m_.lo(r);
-                }
-                continue;
-            }
-            if (depth + 1 == head_size_) dominated_head(c, true);
-            // A subtree's builds are builds of its parent's: its parent's bound
-            // holds for it too.
-            path_bounds_.push_back(std::max(bound, path_bounds_.back()));
-            descend(depth + 1, c, below);
-            path_bounds_.pop_back();
-            if (stopped_) return;
-        } else {
-            leaf(c);
-            if (stopped_) return;
-        }
-    }
-    (row == 21 ? b21_ : s_[at(row)]) = m_.lo(row);
-}
-
-// The last enumerated row, in halves: a part [lo, hi] of its bases costs at
-// least the row at lo plus the inner bound at hi (the bound never rises as a
-// total rises and holds for every base from the current one to hi), so a part
-// whose term exceeds the incumbent holds no cheaper build. Parts are worked
-// lowest first, so every base not yet searched lies at or above the current
-// part's lo, which is what a stop reports. Without this every base of the last
-// row was recalculated exactly at each node above it.
-void Search::last_row(std::size_t depth, double fixed) {
-    const int row = outer_[depth];
-    int& slot = row == 21 ? b21_ : s_[at(row)];
-    const double parent = path_bounds_.back();
-    const auto from = [&](int v, double term) {
-        if (v > m_.hi(row)) return kInf;
-        return std::max({parent, term, fixed + m_.c(row, v) + inner_lo_ + (depth < head_need_ ? root_need_ : 0)});
-    };
-    open_.push_back(from(m_.lo(row), 0));
-    struct Pop {
-        std::vector<double>& v;
-        ~Pop() { v.pop_back(); }
-    } pop{open_};
-    const auto part = [&](const auto& self, int lo, int hi) -> void {
-        tick();
-        if (stopped_) return;
-        const double limit = std::min(incumbent_, l_.budget);
-        const double c = fixed + m_.c(row, lo);
-        if (c + inner_lo_ > limit) return;
-        if (hi - lo < 4) {
-            for (int v = lo; v <= hi && !stopped_; ++v) {
-                open_[depth] = from(v, 0);
-                slot = v;
-                leaf(fixed + m_.c(row, v));
-            }
-            return;
-        }
-        slot = lo;
-        std::array<int, 7> s_hi = s_;
-        int b21_hi = b21_;
-        (row == 21 ? b21_hi : s_hi[at(row)]) = hi;
-        const double term = c + extra(s_hi, b21_hi, false, nullptr);
-        if (term > limit) return;
-        open_[depth] = from(lo, term);
-        const int mid = lo + (hi - lo) / 2;
-        self(self, lo, mid);
-        if (stopped_) return;
-        open_[depth] = from(mid + 1, 0);
-        self(self, mid + 1, hi);
-    };
-    part(part, m_.lo(row), m_.hi(row));
-    slot = m_.lo(row);
-}
-
-// The last two enumerated rows together, in boxes: a box of their bases
-// [a0, a1] x [b0, b1] holds builds that pay at least both rows at its low
-// corner, and whose inner part costs at least the inner bound at its high
-// corner, with the low totals at the low corner (the bound never rises as a
-// total rises and holds for every completion between the two corners). A box
-// whose term exceeds the incumbent holds no cheaper build; the others are
-// halved, the longer side first, down to single builds, which are weighed
-// exactly. Neighbouring bases of the first row are cut together, where one
-// at a time each paid for its own bound of the second. A stop here reports
-// the node's own bound: the boxes left are not in one row's order.
-void Search::last_two(std::size_t depth, double fixed) {
-    const int r1 = outer_[depth], r2 = outer_[depth + 1];
     const auto slot = [&](int r) -> int& { return r == 21 ? b21_ : s_[at(r)]; };
-    const double floor_c = inner_lo_ + (depth < head_need_ ? root_need_ : 0);
-    open_.push_back(path_bounds_.back());
-    struct Pop {
-        std::vector<double>& v;
-        ~Pop() { v.pop_back(); }
-    } pop{open_};
-    const auto box = [&](const auto& self, int a0, int a1, int b0, int b1) -> void {
+    std::array<int, 5> lo{}, hi{};
+    for (std::size_t i = 0; i < k; ++i) {
+        lo[i] = m_.lo(outer_[i]);
+        hi[i] = m_.hi(outer_[i]);
+    }
+    const auto box = [&](const auto& self, std::array<int, 5> a, std::array<int, 5> b) -> void {
         tick();
         if (stopped_) return;
         const double lim = std::min(incumbent_, l_.budget);
-        const double c = fixed + m_.c(r1, a0) + m_.c(r2, b0);
-        if (c + floor_c > lim) return;
-        slot(r1) = a0;
-        slot(r2) = b0;
-        if (a0 == a1 && b0 == b1) {
+        // root_need counts Agility and Strength above their lowest, with the
+        // inner rows: beside it only the other rows' cost goes.
+        double c = fixed, c_need = fixed;
+        for (std::size_t i = 0; i < k; ++i) {
+            const int r = outer_[i];
+            c += m_.c(r, a[i]);
+            c_need += m_.c(r, r == kAgi || r == kStr ? m_.lo(r) : a[i]);
+        }
+        if (c + inner_lo_ > lim || c_need + inner_lo_ + root_need_ > lim) return;
+        open_.back() = std::max({open_.back(), c + inner_lo_, c_need + inner_lo_ + root_need_});
+        for (std::size_t i = 0; i < k; ++i) slot(outer_[i]) = a[i];
+        const auto point = [&] {
+            for (std::size_t i = 0; i < k; ++i)
+                if (a[i] != b[i]) return false;
+            return true;
+        };
+        if (point()) {
             leaf(c);
             return;
         }
         std::array<int, 7> s_hi = s_;
         int b21_hi = b21_;
-        (r1 == 21 ? b21_hi : s_hi[at(r1)]) = a1;
-        (r2 == 21 ? b21_hi : s_hi[at(r2)]) = b1;
-        if (c + extra(s_hi, b21_hi, false, nullptr) > lim) return;
-        if (a1 - a0 >= b1 - b0) {
-            const int m = a0 + (a1 - a0) / 2;
-            self(self, a0, m, b0, b1);
-            self(self, m + 1, a1, b0, b1);
-        } else {
-            const int m = b0 + (b1 - b0) / 2;
-            self(self, a0, a1, b0, m);
-            self(self, a0, a1, m + 1, b1);
+        double inner = inner_lo_;
+        for (int round = 0; round < 3; ++round) {
+            const double room = lim - c - inner;
+            for (std::size_t i = 0; i < k; ++i) {
+                const int r = outer_[i];
+                const double base_c = m_.c(r, a[i]);
+                b[i] = least(a[i], b[i], [&](int x) { return m_.c(r, x) - base_c > room; }) - 1;
+                (r == 21 ? b21_hi : s_hi[at(r)]) = b[i];
+            }
+            const double e = extra(s_hi, b21_hi, false, nullptr);
+            if (c + e > lim) return;
+            if (e <= inner) break;
+            inner = e;
         }
+        open_.back() = std::max(open_.back(), c + inner);
+        if (point()) {
+            leaf(c);
+            return;
+        }
+        std::size_t widest = 0;
+        for (std::size_t i = 1; i < k; ++i)
+            if (b[i] - a[i] > b[widest] - a[widest]) widest = i;
+        const int m = a[widest] + (b[widest] - a[widest]) / 2;
+        std::array<int, 5> b_low = b, a_high = a;
+        b_low[widest] = m;
+        a_high[widest] = m + 1;
+        open_.push_back(open_.back());
+        self(self, a, b_low);
+        open_.pop_back();
+        if (stopped_) return;
+        self(self, a_high, b);
     };
-    box(box, m_.lo(r1), m_.hi(r1), m_.lo(r2), m_.hi(r2));
-    slot(r1) = m_.lo(r1);
-    slot(r2) = m_.lo(r2);
+    open_.push_back(root_);
+    box(box, lo, hi);
+    open_.pop_back();
+    for (std::size_t i = 0; i < k; ++i) slot(outer_[i]) = lo[i];
 }
 
 // Offers the enumerated bases `s` (and Bless `b21`) as a leaf, leaving the
@@ -578,36 +350,38 @@ void Search::polish(double fixed, std::chrono::steady_clock::time_point until) {
 
 Found Search::run() {
     next_progress_ = l_.started + std::chrono::seconds(1);
+    // The rows the inner part does not choose and the search does not
+    // enumerate: the stats at their set bases, Bless at its lowest.
     double fixed = 0;
-    for (int k = kWis; k <= kStr; ++k) fixed += m_.c(k, s_[at(k)]);
-    if (b21_outer_) fixed += m_.c(21, m_.lo(21));
-    fixed -= rest_lo_[0];
+    const auto enumerated = [&](int r) { return std::find(outer_.begin(), outer_.end(), r) != outer_.end(); };
+    for (int k = kWis; k <= kStr; ++k)
+        if (!enumerated(k)) fixed += m_.c(k, s_[at(k)]);
+    if (b21_outer_ && !enumerated(21)) fixed += m_.c(21, m_.lo(21));
+    double lowest = fixed;  // with every enumerated row at its lowest
+    for (int r : outer_) lowest += m_.c(r, m_.lo(r));
     // Root bound: every enumerated row at the top of its range for free.
     std::array<int, 7> s_hi = s_;
     int b21_hi = b21_;
     for (int r : outer_) (r == 21 ? b21_hi : s_hi[at(r)]) = m_.hi(r);
     const double root_inner = extra(s_hi, b21_hi, false, nullptr);
-    // root_need bounds the stats and the inner part together: it strengthens
-    // the bound of the whole space, not the inner bound the subtrees start from.
-    // A search for the first build within a budget (the steps of a maximize)
-    // reports no bound, so it is spared the work.
+    // root_need bounds the stats and the inner part together. A search for
+    // the first build within a budget (the steps of a maximize) reports no
+    // bound, so it is spared the work.
     const double need = l_.first_found ? 0 : root_need();
     root_need_ = need == kInf ? 0 : need;
-    while (head_need_ < outer_.size() && outer_[head_need_] != kAgi && outer_[head_need_] != kStr) ++head_need_;
-    const double root = std::max(fixed + rest_lo_[0] + root_inner, fixed + rest_lo_[0] + inner_lo_ + need);
+    root_ = std::max(lowest + root_inner, lowest + inner_lo_ + need);
     Found f;
-    if (root == kInf) {
+    if (root_ == kInf) {
         f.complete = true;
         f.bound = kInf;
         return f;
     }
-    path_bounds_.push_back(root);
     warm_start(fixed);
     // Polished to its end (within the second the stop allows) before the
     // search, so that a search stopped later starts from the same incumbent as
     // one stopped sooner, whatever the load of the machine.
     if (!l_.first_found) polish(fixed, l_.deadline + std::chrono::seconds(1));
-    if (!stopped_) descend(0, fixed, root_inner);
+    if (!stopped_) descend(fixed);
     // Out of time, the answer is at least a local optimum: a second more for it.
     if (stopped_ && !l_.first_found) polish(fixed, l_.deadline + std::chrono::seconds(1));
     f.found = found_;

@@ -1,7 +1,7 @@
 #pragma once
 // The branch and bound's state, shared by the files that make it up: the
 // search over the enumerated rows (search.cpp), the rows that follow each
-// choice of them (targets.cpp) and the bounds that cut it (bounds.cpp).
+// choice of them (targets.cpp) and the bounds of the whole space (bounds.cpp).
 
 #include <unordered_map>
 #include <vector>
@@ -55,43 +55,15 @@ private:
     Inner inner(const Totals& t, int b21, const Totals* low) const;
     // `out` receives the bases of the exact inner part; a bound has none.
     double extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out);
-    void descend(std::size_t depth, double fixed, double inner_lb);
+    void descend(double fixed);
     void leaf(double fixed);
-    void last_row(std::size_t depth, double fixed);
-    void last_two(std::size_t depth, double fixed);
     void try_bases(const std::array<int, 7>& s, int b21, double fixed);
     void warm_start(double fixed);
     void polish(double fixed, std::chrono::steady_clock::time_point until);
-    double scanned(std::size_t depth, double spare);
-    double head_scan(std::size_t depth, double spare);
-    double head_boxes(std::size_t depth, double spare);
-    struct HeadScan {
-        struct Box {
-            int a0, a1, b0, b1;  // bases of the first later row, then the second's
-            double t;            // the least any completion in the box costs
-        };
-        std::vector<Box> open;  // covering both rows' whole ranges
-        double value = 0;       // the least term
-        bool exact = false;     // the least box is a single point
-    };
-    std::unordered_map<Key, HeadScan, KeyHash> head_scans_;
-    std::size_t head_boxes_ = 0;  // kept in head_scans_
-    bool scan_now(std::size_t depth);
-    void scan_done(std::size_t depth, bool cut);
-    struct Credit {
-        int credit = 64;
-        long skipped = 0;
-    };
-    std::vector<Credit> scan_credit_;
-
-    double stat_need(std::size_t from);
-    bool stat_need_used_ = false;
-    std::unordered_map<Key, double, KeyHash> stat_needs_;
     double root_need() const;
-    double inner_lo_ = 0;                                    // every row the inner part chooses, at its least
-    double root_need_ = 0;                                   // root_need, where it was worked out
-    std::size_t head_need_ = 0;                              // the depth of the first of Agility and Strength
-    std::size_t bless_only_ = static_cast<std::size_t>(-1);  // the depth of Wisdom where only the bless reads it
+    double inner_lo_ = 0;   // every row the inner part chooses, at its least
+    double root_need_ = 0;  // root_need, where it was worked out
+    double root_ = 0;       // the bound of the whole space
     void tick();
     // The spells' least cost above their floors for a Mage's armor; with
     // `exact` false only a lower bound, and `floor` and `out` are left alone.
@@ -122,15 +94,12 @@ private:
     std::vector<int> outer_;  // enumerated, in this order
     std::array<int, 7> s_{};  // current stat bases
     int b21_ = 0;
-    std::vector<double> rest_lo_;  // cost of the outer rows from depth on, at lo
     double incumbent_ = kInf;
     Bases best_{};
     bool found_ = false;
     bool stopped_ = false;
     double stop_bound_ = 0;
-    std::vector<double> path_bounds_;
-    // Per depth of the current path, a bound of the builds there not searched
-    // yet: the current base of that row and every higher one.
+    // A bound for each part of the space not yet searched (descend).
     std::vector<double> open_;
     double open_bound();
     double reported_ = 0;
@@ -169,20 +138,6 @@ private:
         double& at(int j, int e) { return d[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(e)]; }
     };
     mutable std::unordered_map<Key, SpellTable, KeyHash> spell_tables_;
-    // Bless, Wisdom and Intuition come first; what the later rows see of them
-    // is the bless bonus and, where a target reads them, the two totals. Of
-    // first parts that look the same to the rest, only the cheapest counts.
-    std::size_t head_size_ = 0;
-    struct Head {
-        double cost;
-        std::array<int, 3> bases;  // Wisdom, Intuition, Bless: the tie rule's order
-    };
-    std::unordered_map<Key, Head, KeyHash> heads_;
-    Key head_key_;  // of the head dominated_head weighed last
-    // Whether a cheaper head with the same effect on the later rows was kept;
-    // with `keep`, this one is kept where it is the cheapest so far.
-    bool dominated_head(double fixed, bool keep);
-    Key head_key() const;
     // What the inner rows read of an enumerated Bless's final value: whether
     // it meets its own target and, for a Mage's armor, its whole part as one
     // term of the spells' sum, but only up to what the sum still lacks with
