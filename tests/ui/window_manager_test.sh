@@ -357,16 +357,24 @@ menu_item() {
 }
 
 # The windows go on answering while a Seyan'Du plan runs for many seconds
-# (the most speed within level 250); Cancel ends it at once.
+# (weapon 300, armor 200 and speed 150, the slowest kind of question there
+# is); Cancel ends it at once. The names are chosen as a player without a
+# mouse would: Left reaches the first row's name, Tab after Add the new row's,
+# End the last of the list (Speed), Up the ones before it (Armor, Weapon), Tab
+# the value.
 long_plan() {
     what="a long plan on the Seyan'Du sheet"
-    # Speed is the last name of the list, level the last kind of budget.
-    xdotool key alt+m
+    xdotool key --delay 100 Left End Up Up Tab
+    xdotool type --delay 20 300
+    xdotool key Return alt+d
     sleep 0.3  # a mnemonic clicks its button once the press has been shown
-    xdotool key --repeat 60 --delay 20 Down
-    xdotool key --delay 100 Tab
-    xdotool type --delay 20 250
-    xdotool key --delay 100 Tab Down alt+p
+    xdotool key --delay 100 Tab End Up Tab
+    xdotool type --delay 20 200
+    xdotool key Return alt+d
+    sleep 0.3
+    xdotool key --delay 100 Tab End Tab
+    xdotool type --delay 20 150
+    xdotool key Return alt+p
     poll is_active "Plan: Seyan'Du (planning)" || { fail "$what: it did not start ('$(active_name)')"; return 1; }
     timeout 5 xdotool windowactivate "$sheet" 2>/dev/null
     poll is_active "Seyan'Du" || { fail "$what: the sheet cannot be activated meanwhile"; return 1; }
@@ -381,9 +389,19 @@ long_plan() {
     poll is_active "Plan: Seyan'Du (planning)" || { fail "$what: the plan window cannot be activated"; return 1; }
     xdotool key alt+c
     poll is_active "Plan: Seyan'Du (not proven)" || fail "$what: Cancel did not end it ('$(active_name)')"
-    # Back to the list of targets for the case that follows.
+    # Back to one target, Hitpoints, its value with the focus, for the case
+    # that follows.
     xdotool key alt+l
-    sleep 0.3  # a mnemonic clicks its button once the press has been shown
+    sleep 0.3
+    local k
+    for k in 1 2 3; do
+        xdotool key alt+r
+        sleep 0.3
+    done
+    xdotool key alt+d
+    sleep 0.3
+    # Tab reaches the new row's name, then its value.
+    xdotool key --delay 100 Tab Tab
 }
 
 run_planner_cases() {
