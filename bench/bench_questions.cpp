@@ -114,6 +114,24 @@ std::vector<Asked> questions() {
         a.number = static_cast<int>(out.size());
         out.push_back(std::move(a));
     }
+    // The questions that were hardest once stand among the others, from a
+    // fresh sheet.
+    const auto named = [&](std::vector<std::pair<const char*, double>> targets) {
+        Asked a;
+        a.text = "seyan";
+        a.source = new_sheet(ClassId::seyan);
+        for (const auto& [name, value] : targets) {
+            a.q.reach.push_back({*goal_from_name(name), value});
+            a.text += " --reach \"" + std::string(name) + "=" + number(value) + "\"";
+        }
+        a.q.time_limit = kTimeLimit;
+        a.number = static_cast<int>(out.size());
+        out.push_back(std::move(a));
+    };
+    named({{"weapon", 300}});
+    named({{"speed", 300}});
+    named({{"Bartering", 202}, {"weapon", 309}});
+    named({{"weapon", 300}, {"armor", 200}, {"speed", 150}});
     return out;
 }
 

@@ -222,8 +222,9 @@ void Search::descend(double fixed) {
             return;
         }
         std::size_t widest = 0;
+        const auto span = [&](std::size_t i) { return m_.c(outer_[i], b[i]) - m_.c(outer_[i], a[i]); };
         for (std::size_t i = 1; i < k; ++i)
-            if (b[i] - a[i] > b[widest] - a[widest]) widest = i;
+            if (b[widest] == a[widest] || (b[i] > a[i] && span(i) > span(widest))) widest = i;
         const int m = a[widest] + (b[widest] - a[widest]) / 2;
         std::array<int, 5> b_low = b, a_high = a;
         b_low[widest] = m;

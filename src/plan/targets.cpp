@@ -143,29 +143,31 @@ double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor
     const double p19 = Arith::part(t, kBodyControl);
     const bool armor = g_.armor != kNone && !m_.mage_armor;
     const int f13 = floor[13], f19 = floor[kBodyControl];
-    // Body Control's final values from f19 on, worked out once: the weapon's
-    // searches and the armor's picks read them over and over.
-    std::vector<double> bc_finals;
+    // Body Control's final values from f19 on, and the armor's picks: they
+    // read Body Control's stat part and the two floors alone, so they are
+    // kept for those (the weapon asks for them for every row and tens step,
+    // and boxes of many other totals share them).
+    if (body_controls_.size() > 4096) body_controls_.clear();  // only a cache
+    Key key{};
+    key.n = 3;
+    key.v = {static_cast<std::int64_t>(p19), f19, f13};
+    BodyControl& kept = body_controls_[key];
     const auto f19_at = [&](int b) {
-        if (bc_finals.empty()) {
-            for (int v = f19; v <= m_.hi(kBodyControl); ++v) bc_finals.push_back(ar_.final_of(kBodyControl, v, p19));
+        if (kept.finals.empty()) {
+            for (int v = f19; v <= m_.hi(kBodyControl); ++v) kept.finals.push_back(ar_.final_of(kBodyControl, v, p19));
         }
-        return bc_finals[at(b - f19)];
+        return kept.finals[at(b - f19)];
     };
 
     // Body Control from `from` on, with the Armor Skill base the armor then
     // needs: the cheapest, then the least Armor Skill, then the least Body
-    // Control. The weapon asks this for every row and tens step, so with an
-    // armor target the pick from each base on is worked out once, from the top.
-    struct Pick {
-        double cost = kInf;
-        int b13 = 0, b19 = 0;
-    };
-    std::vector<Pick> from_here;  // from_here[b - f19]: the pick from b on
+    // Control; worked out from the top for every base at once.
+    using Pick = ArmorPick;
     const auto armor_pick = [&](int from) {
         const int start = std::max(from, f19);
         if (start > m_.hi(kBodyControl)) return Pick{};
         if (!armor) return Pick{m_.c(kBodyControl, start) + m_.c(13, f13), f13, start};
+        std::vector<Pick>& from_here = kept.picks;  // from_here[b - f19]: the pick from b on
         if (from_here.empty()) {
             from_here.resize(static_cast<std::size_t>(m_.hi(kBodyControl) - f19 + 1));
             Pick best;
@@ -275,7 +277,7 @@ double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor
     return best;
 }
 
-Inner Search::inner(const Totals& t, int b21, const Totals* low) const {
+Inner Search::inner(const Totals& t, int b21) const {
     Inner r;
     for (int k = kWis; k <= kStr; ++k)
         if (t.t[at(k)] < g_.own[at(k)]) return r;
@@ -301,14 +303,9 @@ Inner Search::inner(const Totals& t, int b21, const Totals* low) const {
         if (floor[kSpeedSkill] > m_.hi(kSpeedSkill)) return r;
     }
     for (int i = 0; i < kRows; ++i) out[at(i)] = floor[at(i)];
+    if (g_.armor != kNone && m_.mage_armor && spells(t, b21_outer_ ? b21 : -1, floor, out, true) == kInf) return r;
+    if (weapon_group(t, floor, nullptr, out) == kInf) return r;
     double cost = 0;
-    if (g_.armor != kNone && m_.mage_armor) {
-        // A bound takes the spells' own bound, their bases left at the floors.
-        const double s = spells(t, b21_outer_ ? b21 : -1, floor, out, !low);
-        if (s == kInf) return r;
-        if (low) cost += s;
-    }
-    if (weapon_group(t, floor, low, out) == kInf) return r;
     for (int i = 0; i < kRows; ++i)
         if (!is_outer(i)) cost += m_.c(i, out[at(i)]);
     r.ok = true;
@@ -342,7 +339,7 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     const std::uint64_t h = FlatMemo<Inner>::hash(key.data(), n);
     Inner in;
     if (!memo_exact_.find(key.data(), h, in)) {
-        in = inner(t, b21, nullptr);
+        in = inner(t, b21);
         memo_exact_.add(key.data(), h, in);
     }
     if (out) *out = in;

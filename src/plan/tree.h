@@ -12,8 +12,7 @@
 namespace quorvel::plan::detail {
 
 // What the rows other than the enumerated ones cost, and their bases, for
-// given stat totals: exact, or relaxed (the weapon row need not be the one
-// that wins) as a lower bound that never rises as the totals rise.
+// given stat totals.
 struct Inner {
     bool ok = false;
     double cost = kInf;
@@ -50,9 +49,8 @@ private:
     void plan_outer();
     void settle_lone_stats();
     bool involved(int row) const { return involved_[at(row)]; }
-    // `low` is null for the exact cost; else the totals of the cheapest
-    // completion, for a bound over every completion up to `t`.
-    Inner inner(const Totals& t, int b21, const Totals* low) const;
+    // The exact inner part for totals `t` (its bound is relaxed()).
+    Inner inner(const Totals& t, int b21) const;
     // `out` receives the bases of the exact inner part; a bound has none.
     double extra(const std::array<int, 7>& s, int b21, bool exact, Inner* out);
     void descend(double fixed);
@@ -76,6 +74,16 @@ private:
     };
     mutable std::unordered_map<Key, SpellHull, KeyHash> spell_hulls_;
     double weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const;
+    struct ArmorPick {
+        double cost = kInf;
+        int b13 = 0, b19 = 0;
+    };
+    struct BodyControl {
+        std::vector<double> finals;    // from the floor on
+        std::vector<ArmorPick> picks;  // from each base on, for the armor
+    };
+    // By Body Control's stat part and the floors of Body Control and Armor Skill.
+    mutable std::unordered_map<Key, BodyControl, KeyHash> body_controls_;
 
     const Model& m_;
     const Goals& g_;
