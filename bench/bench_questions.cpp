@@ -5,7 +5,7 @@
 // (gear, Hardcore, Maxing Bless, raised bases); some ask for the most of a goal
 // within a level. Reported per run: the median, the 99th percentile and the
 // slowest question, and how many were settled (proven optimal, or proven out
-// of reach). The questions that were hard before stand on their own below.
+// of reach). The questions that were hardest once are among them.
 
 #include <benchmark/benchmark.h>
 
@@ -189,34 +189,6 @@ void BM_Questions(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Questions)->Unit(benchmark::kSecond)->Iterations(1);
-
-Target reach(const char* name, double value) { return {*goal_from_name(name), value}; }
-
-// A named question from a fresh sheet, given 30 s as the command gives it.
-void named(benchmark::State& state, ClassId id, std::vector<Target> targets) {
-    const Sheet s = new_sheet(id);
-    const Bounds b = free_bounds(s, false);
-    Question q;
-    q.reach = std::move(targets);
-    bool proven = true;
-    for (auto _ : state) {
-        const Answer a = solve(s, b, q);
-        proven = proven && a.outcome == Outcome::optimal;
-        benchmark::DoNotOptimize(a.xp);
-    }
-    state.counters["proven"] = proven ? 1 : 0;
-}
-
-void BM_SeyanWeapon300(benchmark::State& state) { named(state, ClassId::seyan, {reach("weapon", 300)}); }
-BENCHMARK(BM_SeyanWeapon300)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_SeyanSpeed300(benchmark::State& state) { named(state, ClassId::seyan, {reach("speed", 300)}); }
-BENCHMARK(BM_SeyanSpeed300)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_SeyanBartering202Weapon309(benchmark::State& state) {
-    named(state, ClassId::seyan, {reach("Bartering", 202), reach("weapon", 309)});
-}
-BENCHMARK(BM_SeyanBartering202Weapon309)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -187,12 +187,8 @@ double Search::weapon_group(const Totals& t, const std::array<int, kRows>& floor
         return from_here[at(start - f19)];
     };
 
-    std::array<double, 12> fin{};
     double floors_cost = 0;
-    for (int j = kFirstWeapon; j <= kLastWeapon; ++j) {
-        fin[at(j)] = ar_.final_of(j, floor[at(j)], Arith::part(t, j));
-        floors_cost += m_.c(j, floor[at(j)]);
-    }
+    for (int j = kFirstWeapon; j <= kLastWeapon; ++j) floors_cost += m_.c(j, floor[at(j)]);
     if (g_.weapon == kNone) {
         const Pick p = armor_pick(f19);
         if (p.cost == kInf) return kInf;
@@ -351,21 +347,27 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
 namespace quorvel::plan::detail {
 
 void Search::plan_groups() {
-    const auto add = [this](Group::Kind kind, int row, std::initializer_list<int> rows) {
+    const auto put = [](std::vector<Triple>& v, const Triple& t) {
+        for (const Triple& u : v)
+            if (u.a == t.a && u.b == t.b && u.c == t.c) return;
+        v.push_back(t);
+    };
+    const auto add = [&](Group::Kind kind, int row, std::initializer_list<int> rows) {
         Group g;
         g.kind = kind;
         g.row = row;
         for (int i : rows) {
             if (i < 7 || !involved(i)) continue;
-            const Triple& t = triple(i);
-            bool seen = false;
-            for (const Triple& u : g.reads) seen = seen || (u.a == t.a && u.b == t.b && u.c == t.c);
-            if (!seen) g.reads.push_back(t);
+            // The armor reads Armor Skill's base alone, not its stat part.
+            if (i == 13 && kind == Group::Kind::weapon && g_.own[13] == kNone) continue;
+            put(g.reads, triple(i));
+            // The weapon rows' bound weighs them against each other at the low totals.
+            if (kind == Group::Kind::weapon && g_.weapon != kNone && i >= kFirstWeapon && i <= kLastWeapon)
+                put(g.low_reads, triple(i));
         }
-        std::size_t width = g.reads.size();
-        if (kind == Group::Kind::spells && b21_outer_) ++width;                          // what it sees of Bless
-        if (kind == Group::Kind::speed) ++width;                                         // the speed base
-        if (kind == Group::Kind::weapon && g_.weapon != kNone) width += g.reads.size();  // the low parts
+        std::size_t width = g.reads.size() + g.low_reads.size();
+        if (kind == Group::Kind::spells && b21_outer_) ++width;  // what it sees of Bless
+        if (kind == Group::Kind::speed) ++width;                 // the speed base
         g.memo.reset(width);
         groups_.push_back(std::move(g));
     };
@@ -459,9 +461,8 @@ double Search::relaxed(const Totals& t, int b21, const Totals& low) {
             key[n++] = static_cast<std::int64_t>(stat_part(t.t[at(tr.a)], t.t[at(tr.b)], t.t[at(tr.c)]));
         if (g.kind == Group::Kind::spells && b21_outer_) key[n++] = static_cast<std::int64_t>(bless_seen(final21, p21));
         if (g.kind == Group::Kind::speed) key[n++] = static_cast<std::int64_t>(ar_.speed_base(t));
-        if (g.kind == Group::Kind::weapon && g_.weapon != kNone)
-            for (const Triple& tr : g.reads)
-                key[n++] = static_cast<std::int64_t>(stat_part(low.t[at(tr.a)], low.t[at(tr.b)], low.t[at(tr.c)]));
+        for (const Triple& tr : g.low_reads)
+            key[n++] = static_cast<std::int64_t>(stat_part(low.t[at(tr.a)], low.t[at(tr.b)], low.t[at(tr.c)]));
         const std::uint64_t h = FlatMemo<double>::hash(key.data(), n);
         double c;
         if (!g.memo.find(key.data(), h, c)) {

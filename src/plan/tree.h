@@ -124,8 +124,9 @@ private:
     // in the cache.
     struct Group {
         enum class Kind { row, weapon, spells, speed } kind = Kind::row;
-        int row = -1;               // of a row alone
-        std::vector<Triple> reads;  // the triples whose stat parts it reads
+        int row = -1;                   // of a row alone
+        std::vector<Triple> reads;      // the triples whose stat parts it reads
+        std::vector<Triple> low_reads;  // and those it reads at the low totals
         FlatMemo<double> memo;
     };
     std::vector<Group> groups_;
