@@ -163,7 +163,9 @@ TEST(Plan, OutOfTimeGivesTheBestFoundAndABound) {
 TEST(Plan, CancelledGivesTheBestFoundAndABound) {
     const Sheet seyan = new_sheet(ClassId::seyan);
     Question q;
-    q.reach = {reach("weapon", 300), reach("armor", 200), reach("speed", 150)};
+    // Among the slowest questions known: weapon, speed and a skill of Wisdom
+    // and Intuition, each far up.
+    q.reach = {reach("weapon", 250), reach("speed", 500), reach("Perception", 600), reach("armor", 200)};
     q.time_limit = 600;
     std::atomic<bool> cancelled{false};
     q.cancelled = &cancelled;

@@ -642,7 +642,7 @@ void PlannerTest::messages_of_the_command_line() {
 }
 
 // A Seyan'Du search that runs for many seconds, with builds found early.
-const QStringList kLongTargets{"Weapon", "300", "Armor", "200", "Speed", "150"};
+const QStringList kLongTargets{"Weapon", "250", "Speed", "500", "Perception", "600", "Armor", "200"};
 
 void PlannerTest::cancel_gives_the_best_build_with_its_gap() {
     open(ClassId::seyan);

@@ -357,23 +357,29 @@ menu_item() {
 }
 
 # The windows go on answering while a Seyan'Du plan runs for many seconds
-# (weapon 300, armor 200 and speed 150, the slowest kind of question there
-# is); Cancel ends it at once. The names are chosen as a player without a
-# mouse would: Left reaches the first row's name, Tab after Add the new row's,
-# End the last of the list (Speed), Up the ones before it (Armor, Weapon), Tab
-# the value.
+# (weapon 250, speed 500, Perception 600 and armor 200, among the slowest
+# questions known); Cancel ends it at once. The names are chosen as a player
+# without a mouse would: Left reaches the first row's name, Tab after Add the
+# new row's, End the last of the list (Speed), Up the ones before it (Armor,
+# Weapon), letters the others; Tab the value.
 long_plan() {
     what="a long plan on the Seyan'Du sheet"
     xdotool key --delay 100 Left End Up Up Tab
-    xdotool type --delay 20 300
+    xdotool type --delay 20 250
     xdotool key Return alt+d
     sleep 0.3  # a mnemonic clicks its button once the press has been shown
-    xdotool key --delay 100 Tab End Up Tab
-    xdotool type --delay 20 200
+    xdotool key --delay 100 Tab End Tab
+    xdotool type --delay 20 500
     xdotool key Return alt+d
     sleep 0.3
-    xdotool key --delay 100 Tab End Tab
-    xdotool type --delay 20 150
+    xdotool key --delay 100 Tab
+    xdotool type --delay 20 Perc
+    xdotool key --delay 100 Tab
+    xdotool type --delay 20 600
+    xdotool key Return alt+d
+    sleep 0.3
+    xdotool key --delay 100 Tab End Up Tab
+    xdotool type --delay 20 200
     xdotool key Return alt+p
     poll is_active "Plan: Seyan'Du (planning)" || { fail "$what: it did not start ('$(active_name)')"; return 1; }
     timeout 5 xdotool windowactivate "$sheet" 2>/dev/null
@@ -394,7 +400,7 @@ long_plan() {
     xdotool key alt+l
     sleep 0.3
     local k
-    for k in 1 2 3; do
+    for k in 1 2 3 4; do
         xdotool key alt+r
         sleep 0.3
     done
