@@ -176,7 +176,10 @@ void BM_Questions(benchmark::State& state) {
             times.push_back(seconds_of(all[i], o));
             if (settled(o)) ++proven;
             if (times[i] > times[slowest]) slowest = i;
-            if (times[i] > 1 || !settled(o))
+            if (all[i].number >= kQuestions)
+                std::cerr << "named: " << times[i] << " s" << (settled(o) ? "" : ", not settled") << ": #"
+                          << all[i].number << " plan " << all[i].text << "\n";
+            else if (times[i] > 1 || !settled(o))
                 std::cerr << "slow: " << times[i] << " s" << (settled(o) ? "" : ", not settled") << ": #"
                           << all[i].number << " plan " << all[i].text << "\n";
         }

@@ -7,8 +7,8 @@
 
 namespace quorvel::plan::detail {
 
-// Every build is searched, or in an open part of the path, or costs more than
-// an incumbent found before (so more than the incumbent now). The least of
+// Every build is searched, or in an open part of the space, or costs more
+// than an incumbent found before (so more than the incumbent now). The least of
 // those bounds only rises: a part searched leaves the set, a part split gives
 // children whose bounds are at least its own, and a new incumbent comes from
 // an open part whose bound lies at or below it. The running maximum keeps that
@@ -20,18 +20,18 @@ double Search::open_bound() {
     return reported_;
 }
 
-// A bound of the whole space that counts the stats' cost too (the subtree
-// bounds take the later stats for free): for each Agility and Strength, the
-// least base of each row a target needs, with Bless, Wisdom and Intuition at
-// their tops. The bless bonus and every stat total only rise with those rows
-// and with the stat's own base, so no build with that Agility and Strength has
-// larger totals, stat parts or speed base; a row's final value rises with its
-// base and its stat part, the speed with the Speed Skill's final value, and
-// the weapon value never exceeds weapon_most_of the Body Control final value.
-// So every build costs at least what its Agility and Strength cost, plus the
-// least bases found here over each row's cheapest (each row counted once),
-// plus every other row at its cheapest. Worked out once: deeper in the tree
-// it costs more time than it cuts.
+// A bound of the whole space that counts the stats' cost too (a box's bound
+// takes its rows above the low corner for free): for each Agility and
+// Strength, the least base of each row a target needs, with Bless, Wisdom and
+// Intuition at their tops. The bless bonus and every stat total only rise with
+// those rows and with the stat's own base, so no build with that Agility and
+// Strength has larger totals, stat parts or speed base; a row's final value
+// rises with its base and its stat part, the speed with the Speed Skill's
+// final value, and the weapon value never exceeds weapon_most_of the Body
+// Control final value. So every build costs at least what its Agility and
+// Strength cost, plus the least bases found here over each row's cheapest
+// (each row counted once), plus every other row at its cheapest. Worked out
+// once: for each box it would cost more time than it cuts.
 double Search::root_need() const {
     const bool speed = g_.speed != kNone;
     const bool weapon = g_.weapon != kNone && m_.fighter;

@@ -19,9 +19,10 @@ struct Inner {
     Bases bases{};
 };
 
-// Everything an inner cost reads of the stat totals.
+// A key of the kept tables of the spells and of Body Control: the stat parts
+// and bases they read.
 struct Key {
-    std::array<std::int64_t, 48> v{};  // at most 28 stat parts and a few more
+    std::array<std::int64_t, 24> v{};  // at most three for each of seven spells
     std::size_t n = 0;
     bool operator==(const Key& o) const {
         return n == o.n && std::equal(v.begin(), v.begin() + static_cast<long>(n), o.v.begin());
