@@ -169,14 +169,28 @@ TEST(Plan, CancelledGivesTheBestFoundAndABound) {
     q.time_limit = 600;
     std::atomic<bool> cancelled{false};
     q.cancelled = &cancelled;
+    // A few reports first: the bound they give never falls, nor passes the
+    // best build found then.
+    std::vector<Progress> seen;
     q.progress = [&](const Progress& p) {
-        if (p.best >= 0) cancelled = true;
+        seen.push_back(p);
+        if (p.best >= 0 && seen.size() >= 4) cancelled = true;
     };
     const Answer a = solve(seyan, free_bounds(seyan, false), q);
     ASSERT_TRUE(cancelled);
     ASSERT_EQ(a.outcome, Outcome::not_proven);
     EXPECT_LT(a.lower_bound, a.xp);
     for (const Target& t : q.reach) EXPECT_GE(goal_value(*a.sheet, t.goal), t.value);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i].best >= 0) {
+            EXPECT_LE(seen[i].bound, seen[i].best);
+        }
+        EXPECT_LE(seen[i].bound, a.xp);
+        if (i > 0) {
+            EXPECT_GE(seen[i].bound, seen[i - 1].bound);
+        }
+    }
+    EXPECT_GE(a.lower_bound, seen.back().bound);
 }
 
 // Out of time at once, the bound still counts what the stats must cost: in
