@@ -73,15 +73,12 @@ double Search::root_need() const {
         bool ok = true;
         for (int i : rows) {
             const double p = Arith::part(t, i);
-            need[at(i)] = least(m_.lo(i), m_.hi(i), [&](int v) { return ar_.final_of(i, v, p) >= g_.own[at(i)]; });
+            need[at(i)] = own_floor(i, p);
             ok = ok && need[at(i)] <= m_.hi(i);
         }
         if (speed && m_.speed_skill) {
             if (g_.own[kSpeedSkill] == kNone) need[kSpeedSkill] = m_.lo(kSpeedSkill);
-            const double p = Arith::part(t, kSpeedSkill);
-            raise(kSpeedSkill, least(m_.lo(kSpeedSkill), m_.hi(kSpeedSkill), [&](int v) {
-                      return ar_.speed(sbase, ar_.final_of(kSpeedSkill, v, p)) >= g_.speed;
-                  }));
+            raise(kSpeedSkill, speed_floor(m_.lo(kSpeedSkill), sbase, Arith::part(t, kSpeedSkill)));
             ok = ok && need[kSpeedSkill] <= m_.hi(kSpeedSkill);
         }
         if (weapon) {

@@ -49,11 +49,6 @@ void Search::plan_outer() {
         if (!is_outer(i)) inner_lo_ += m_.c(i, m_.lo(i));
     // The exact inner part's key (extra): a stat part per triple read, a flag
     // per stat target, the speed base and what the rows see of Bless.
-    const auto add_triple = [](std::vector<Triple>& v, const Triple& t) {
-        for (const Triple& u : v)
-            if (u.a == t.a && u.b == t.b && u.c == t.c) return;
-        v.push_back(t);
-    };
     for (int i = 7; i < kBonusRows; ++i)
         if (involved(i)) add_triple(part_triples_, triple(i));
     std::size_t width = part_triples_.size();
@@ -96,9 +91,9 @@ void Search::settle_lone_stats() {
             const double total = ar_.stat_total(k, v, quarter);
             if (total < g_.own[at(k)]) continue;
             double c = m_.c(k, v);
+            const double p = stat_part(total, total, total);
             for (int i : rows) {
-                const double p = stat_part(total, total, total);
-                const int f = least(m_.lo(i), m_.hi(i), [&](int b) { return ar_.final_of(i, b, p) >= g_.own[at(i)]; });
+                const int f = own_floor(i, p);
                 c = f > m_.hi(i) ? kInf : c + m_.c(i, f) - m_.c(i, m_.lo(i));
             }
             if (c < best) {

@@ -287,15 +287,12 @@ Inner Search::inner(const Totals& t, int b21) const {
         floor[at(i)] = m_.lo(i);
         if (i >= kBonusRows || (i >= kWis && i <= kStr) || g_.own[at(i)] == kNone) continue;
         const double p = i >= 7 ? Arith::part(t, i) : 0;
-        floor[at(i)] = least(m_.lo(i), m_.hi(i), [&](int v) { return ar_.final_of(i, v, p) >= g_.own[at(i)]; });
+        floor[at(i)] = own_floor(i, p);
         if (floor[at(i)] > m_.hi(i)) return r;
     }
     if (b21_outer_ && g_.own[21] != kNone && ar_.final_of(21, b21, Arith::part(t, 21)) < g_.own[21]) return r;
     if (g_.speed != kNone && m_.speed_skill) {
-        const double p = Arith::part(t, kSpeedSkill);
-        floor[kSpeedSkill] = least(floor[kSpeedSkill], m_.hi(kSpeedSkill), [&](int v) {
-            return ar_.speed(sbase, ar_.final_of(kSpeedSkill, v, p)) >= g_.speed;
-        });
+        floor[kSpeedSkill] = speed_floor(floor[kSpeedSkill], sbase, Arith::part(t, kSpeedSkill));
         if (floor[kSpeedSkill] > m_.hi(kSpeedSkill)) return r;
     }
     for (int i = 0; i < kRows; ++i) out[at(i)] = floor[at(i)];
@@ -315,13 +312,7 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     if (!exact) {
         // Only the weapon rows' bound reads the low totals.
         if (g_.weapon == kNone) return relaxed(t, b21, t);
-        if (!low_valid_ || low_s_ != s_ || low_b21_ != b21_) {
-            low_ = ar_totals_low_.totals(s_, b21_);
-            low_s_ = s_;
-            low_b21_ = b21_;
-            low_valid_ = true;
-        }
-        return relaxed(t, b21, low_);
+        return relaxed(t, b21, ar_totals_low_.totals(s_, b21_));
     }
     std::array<std::int64_t, 32> key{};
     std::size_t n = 0;
@@ -342,16 +333,7 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     return in.ok ? in.cost : kInf;
 }
 
-}  // namespace quorvel::plan::detail
-
-namespace quorvel::plan::detail {
-
 void Search::plan_groups() {
-    const auto put = [](std::vector<Triple>& v, const Triple& t) {
-        for (const Triple& u : v)
-            if (u.a == t.a && u.b == t.b && u.c == t.c) return;
-        v.push_back(t);
-    };
     const auto add = [&](Group::Kind kind, int row, std::initializer_list<int> rows) {
         Group g;
         g.kind = kind;
@@ -360,10 +342,10 @@ void Search::plan_groups() {
             if (i < 7 || !involved(i)) continue;
             // The armor reads Armor Skill's base alone, not its stat part.
             if (i == 13 && kind == Group::Kind::weapon && g_.own[13] == kNone) continue;
-            put(g.reads, triple(i));
+            add_triple(g.reads, triple(i));
             // The weapon rows' bound weighs them against each other at the low totals.
             if (kind == Group::Kind::weapon && g_.weapon != kNone && i >= kFirstWeapon && i <= kLastWeapon)
-                put(g.low_reads, triple(i));
+                add_triple(g.low_reads, triple(i));
         }
         std::size_t width = g.reads.size() + g.low_reads.size();
         if (kind == Group::Kind::spells && b21_outer_) ++width;  // what it sees of Bless
@@ -398,12 +380,7 @@ void Search::plan_groups() {
 double Search::group_cost(const Group& g, const Totals& t, int b21, const Totals& low) const {
     std::array<int, kRows> floor{};
     for (int i = 0; i < kRows; ++i) floor[at(i)] = m_.lo(i);
-    // The least base of a row with its own target, or hi + 1.
-    const auto own_floor = [&](int i) {
-        if (g_.own[at(i)] == kNone) return m_.lo(i);
-        const double p = i >= 7 ? Arith::part(t, i) : 0;
-        return least(m_.lo(i), m_.hi(i), [&](int v) { return ar_.final_of(i, v, p) >= g_.own[at(i)]; });
-    };
+    const auto floor_of = [&](int i) { return own_floor(i, i >= 7 ? Arith::part(t, i) : 0); };
     const auto above = [&](std::initializer_list<int> rows, const Bases& b) {
         double c = 0;
         for (int i : rows)
@@ -413,20 +390,17 @@ double Search::group_cost(const Group& g, const Totals& t, int b21, const Totals
     Bases out{};
     switch (g.kind) {
         case Group::Kind::row: {
-            const int f = own_floor(g.row);
+            const int f = floor_of(g.row);
             return f > m_.hi(g.row) ? kInf : m_.c(g.row, f) - m_.c(g.row, m_.lo(g.row));
         }
         case Group::Kind::speed: {
-            const int f20 = own_floor(kSpeedSkill);
-            const double sbase = ar_.speed_base(t), p = Arith::part(t, kSpeedSkill);
-            const int f = least(f20, m_.hi(kSpeedSkill),
-                                [&](int v) { return ar_.speed(sbase, ar_.final_of(kSpeedSkill, v, p)) >= g_.speed; });
+            const int f = speed_floor(floor_of(kSpeedSkill), ar_.speed_base(t), Arith::part(t, kSpeedSkill));
             return f > m_.hi(kSpeedSkill) ? kInf : m_.c(kSpeedSkill, f) - m_.c(kSpeedSkill, m_.lo(kSpeedSkill));
         }
         case Group::Kind::spells: {
             for (int i = 21; i <= 27; ++i) {
                 if (is_outer(i)) continue;
-                floor[at(i)] = own_floor(i);
+                floor[at(i)] = floor_of(i);
                 if (floor[at(i)] > m_.hi(i)) return kInf;
                 out[at(i)] = floor[at(i)];
             }
@@ -435,7 +409,7 @@ double Search::group_cost(const Group& g, const Totals& t, int b21, const Totals
         }
         case Group::Kind::weapon: {
             for (int i : {7, 8, 9, 10, 11, 13, kBodyControl}) {
-                floor[at(i)] = own_floor(i);
+                floor[at(i)] = floor_of(i);
                 if (floor[at(i)] > m_.hi(i)) return kInf;
             }
             if (weapon_group(t, floor, &low, out) == kInf) return kInf;

@@ -36,6 +36,13 @@ struct KeyHash {
     }
 };
 
+// Adds t to v unless v has it: the stat triples a set of rows reads.
+inline void add_triple(std::vector<Triple>& v, const Triple& t) {
+    for (const Triple& u : v)
+        if (u.a == t.a && u.b == t.b && u.c == t.c) return;
+    v.push_back(t);
+}
+
 class Search {
 public:
     Search(const Model& m, const Goals& g, const Limits& l) : m_(m), g_(g), l_(l), ar_(m), ar_totals_low_(m) {
@@ -64,6 +71,17 @@ private:
     double root_need_ = 0;  // root_need, where it was worked out
     double root_ = 0;       // the bound of the whole space
     void tick();
+    // The least base of `row` whose final value with stat part p reaches the
+    // row's own target (its lowest where it has none), or hi + 1.
+    int own_floor(int row, double p) const {
+        return least(m_.lo(row), m_.hi(row), [&](int v) { return ar_.final_of(row, v, p) >= g_.own[at(row)]; });
+    }
+    // The least Speed Skill base from `from` on that gives the speed with
+    // speed base sbase and Speed Skill's stat part p, or hi + 1.
+    int speed_floor(int from, double sbase, double p) const {
+        return least(from, m_.hi(kSpeedSkill),
+                     [&](int v) { return ar_.speed(sbase, ar_.final_of(kSpeedSkill, v, p)) >= g_.speed; });
+    }
     // The spells' least cost above their floors for a Mage's armor; with
     // `exact` false only a lower bound, and `floor` and `out` are left alone.
     double spells(const Totals& t, int b21, std::array<int, kRows>& floor, Bases& out, bool exact) const;
@@ -90,14 +108,10 @@ private:
     const Goals& g_;
     const Limits& l_;
     Arith ar_;
-    // The low totals a bound reads (those of the search's own bases), kept
-    // while those bases stay, with their own Arith so that the two kinds of
-    // totals do not undo each other's kept figures.
+    // For the low totals a bound reads (those of the search's own bases): an
+    // Arith of their own, so that the two kinds of totals do not undo each
+    // other's kept figures.
     Arith ar_totals_low_;
-    Totals low_;
-    std::array<int, 7> low_s_{};
-    int low_b21_ = 0;
-    bool low_valid_ = false;
     bool b21_outer_ = false;
     std::array<bool, kRows> involved_{};
     std::vector<int> outer_;  // enumerated, in this order
