@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "ui/menu_window.h"
+#include "ui/sheets/menu_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

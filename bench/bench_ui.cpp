@@ -10,7 +10,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "ui/sheet_window.h"
+#include "ui/sheets/sheet_window.h"
 
 extern char** environ;
 

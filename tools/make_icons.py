@@ -110,7 +110,7 @@ def draw(shape, size):
 
 
 def main():
-    out = Path("src/ui/icons")
+    out = Path("src/ui/sheets/icons")
     out.mkdir(parents=True, exist_ok=True)
     for name, shape in (("menu", menu), ("warr", warrior), ("mage", mage), ("seyan", seyan)):
         for size in (32, 16):

@@ -6,15 +6,17 @@
 #include <ostream>
 #include <sstream>
 
+#include "answers/json_number.h"
 #include "cli/cli_support.h"
 #include "cli/driver.h"
-#include "cli/json_number.h"
 #include "commands/commands.h"
 #include "files/character_file.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
 
 namespace quorvel::cli {
+
+using answers::json_number;
 namespace {
 
 using Json = nlohmann::ordered_json;

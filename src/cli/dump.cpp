@@ -1,10 +1,12 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "answers/json_number.h"
 #include "cli/driver.h"
-#include "cli/json_number.h"
 
 namespace quorvel::cli {
+
+using answers::json_number;
 namespace {
 
 using Json = nlohmann::ordered_json;

@@ -340,8 +340,13 @@ ParsedTarget parse_target(std::string_view text, Quote quote) {
         r.error = quote(text) + " is not NAME=VALUE";
         return r;
     }
-    const std::string name = trim(text.substr(0, split));
-    const std::string value = trim(text.substr(split + skip));
+    return read_target(text.substr(0, split), text.substr(split + skip), quote);
+}
+
+ParsedTarget read_target(std::string_view name_text, std::string_view value_text, Quote quote) {
+    ParsedTarget r;
+    const std::string name = trim(name_text);
+    const std::string value = trim(value_text);
     const auto goal = goal_from_name(name);
     if (!goal) {
         r.error = quote(name) + " is not a row with a final value, nor weapon, armor or speed";

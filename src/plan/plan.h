@@ -49,6 +49,8 @@ struct ParsedTarget {
 using Quote = std::string (*)(std::string_view text);
 std::string single_quoted(std::string_view text);
 ParsedTarget parse_target(std::string_view text, Quote quote = single_quoted);
+// The same of a NAME and a VALUE given apart, as a form's boxes give them.
+ParsedTarget read_target(std::string_view name, std::string_view value, Quote quote = single_quoted);
 
 // The base of each row ranges over [lo, hi]; lo == hi holds a row fixed.
 struct Bounds {

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "files/standard_descriptors.h"
-#include "ui/display.h"
-#include "ui/layout.h"
-#include "ui/menu_window.h"
+#include "ui/sheets/display.h"
+#include "ui/sheets/layout.h"
+#include "ui/sheets/menu_window.h"
 
 int main(int argc, char** argv) {
     quorvel::open_standard_descriptors();

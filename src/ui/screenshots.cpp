@@ -9,12 +9,12 @@
 #include <QTest>
 #include <cstdio>
 
-#include "ui/explain_window.h"
-#include "ui/menu_window.h"
-#include "ui/plan_window.h"
-#include "ui/price_chart.h"
-#include "ui/route_view.h"
-#include "ui/sheet_window.h"
+#include "ui/planner/explain_window.h"
+#include "ui/planner/plan_window.h"
+#include "ui/planner/price_chart.h"
+#include "ui/planner/route_view.h"
+#include "ui/sheets/menu_window.h"
+#include "ui/sheets/sheet_window.h"
 
 namespace {
 

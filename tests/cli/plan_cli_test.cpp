@@ -136,8 +136,9 @@ TEST(PlanOutput, TheCostsShareThePlansTimeLimit) {
     const plan::Answer a = plan::solve(source, q.bounds, q.question);
     ASSERT_EQ(a.outcome, plan::Outcome::optimal);
     const auto now = std::chrono::steady_clock::now();
-    const std::vector<cli::TargetCost> in_time = cli::target_costs(source, q, a, now);
-    const std::vector<cli::TargetCost> too_late = cli::target_costs(source, q, a, now - std::chrono::seconds(30));
+    const std::vector<answers::TargetCost> in_time = answers::target_costs(source, q, a, now);
+    const std::vector<answers::TargetCost> too_late =
+        answers::target_costs(source, q, a, now - std::chrono::seconds(30));
     ASSERT_EQ(in_time.size(), o.reach.size());
     ASSERT_EQ(too_late.size(), o.reach.size());
     for (std::size_t k = 0; k < o.reach.size(); ++k) {

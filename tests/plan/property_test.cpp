@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
-#include "cli/plan_cli.h"
+#include "answers/plan_answers.h"
 #include "oracle.h"
 #include "plan/plan.h"
 #include "plan/search.h"
@@ -105,7 +105,7 @@ RC_GTEST_PROP(PlanProperty, PlannedBuildsAreMinimal, ()) {
     RC_CLASSIFY(a.bases != b.lo, "some row above its lowest");
     RC_ASSERT(a.xp == ref.xp);
     RC_ASSERT(a.bases == ref.bases);
-    const Sheet loaded = cli::loaded_back(typed_build(s, a.bases));
+    const Sheet loaded = answers::loaded_back(typed_build(s, a.bases));
     for (const Target& t : q.reach) RC_ASSERT(goal_value(loaded, t.goal) >= t.value);
     for (int i = 0; i < kRows; ++i) {
         if (a.bases[at(i)] == b.lo[at(i)]) continue;

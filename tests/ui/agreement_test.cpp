@@ -9,7 +9,7 @@
 
 #include "support/harness.h"
 #include "support/temp_folder.h"
-#include "ui/sheet_window.h"
+#include "ui/sheets/sheet_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "support/temp_folder.h"
-#include "ui/menu_window.h"
-#include "ui/sheet_window.h"
+#include "ui/sheets/menu_window.h"
+#include "ui/sheets/sheet_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

@@ -10,7 +10,7 @@
 #include <array>
 
 #include "sheet/rules.h"
-#include "ui/sheet_window.h"
+#include "ui/sheets/sheet_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

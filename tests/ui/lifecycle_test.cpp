@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/menu_window.h"
+#include "ui/sheets/menu_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

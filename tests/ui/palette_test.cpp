@@ -10,7 +10,7 @@
 #include <QTest>
 #include <cmath>
 
-#include "ui/menu_window.h"
+#include "ui/sheets/menu_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

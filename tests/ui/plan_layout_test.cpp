@@ -16,11 +16,11 @@
 #include <QTest>
 #include <memory>
 
-#include "ui/chart_axis.h"
-#include "ui/plan_window.h"
-#include "ui/price_chart.h"
-#include "ui/route_view.h"
-#include "ui/sheet_window.h"
+#include "ui/planner/chart_axis.h"
+#include "ui/planner/plan_window.h"
+#include "ui/planner/price_chart.h"
+#include "ui/planner/route_view.h"
+#include "ui/sheets/sheet_window.h"
 
 using quorvel::ClassId;
 using quorvel::ui::PlanWindow;

@@ -27,9 +27,9 @@
 #include "sheet/convert.h"
 #include "support/temp_folder.h"
 #include "typed_builds.h"
-#include "ui/explain_window.h"
-#include "ui/plan_window.h"
-#include "ui/sheet_window.h"
+#include "ui/planner/explain_window.h"
+#include "ui/planner/plan_window.h"
+#include "ui/sheets/sheet_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

@@ -23,9 +23,9 @@
 #include "cli/plan_cli.h"
 #include "sheet/convert.h"
 #include "support/temp_folder.h"
-#include "ui/plan_window.h"
-#include "ui/price_chart.h"
-#include "ui/sheet_window.h"
+#include "ui/planner/plan_window.h"
+#include "ui/planner/price_chart.h"
+#include "ui/sheets/sheet_window.h"
 #include "ui_support.h"
 
 using quorvel::ClassId;

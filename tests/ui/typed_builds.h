@@ -11,7 +11,7 @@
 #include "derived/build.h"
 #include "files/save_load.h"
 #include "recalc/recalc.h"
-#include "ui/sheet_window.h"
+#include "ui/sheets/sheet_window.h"
 #include "ui_support.h"
 
 namespace quorvel::test {

@@ -12,7 +12,7 @@ class QTreeWidget;
 
 namespace quorvel::ui {
 
-class SheetWindow;
+class SheetHost;
 
 inline constexpr const char* kPendingText = "Figures after Update; the sheet shows older ones until you press it.";
 
@@ -21,7 +21,7 @@ inline constexpr const char* kPendingText = "Figures after Update; the sheet sho
 class ExplainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ExplainWindow(SheetWindow* sheet);
+    explicit ExplainWindow(SheetHost* sheet);
     // Explains the row (the summary with none) and keeps doing so.
     void explain(std::optional<int> row);
     std::optional<int> row() const { return row_; }
@@ -38,7 +38,7 @@ private:
     void follow();
     void show_figures();
 
-    SheetWindow* sheet_;
+    SheetHost* sheet_;
     std::optional<int> row_;
     QString text_;
     QLabel* pending_ = nullptr;

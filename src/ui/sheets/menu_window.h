@@ -8,7 +8,7 @@
 #include <array>
 
 #include "sheet/rules.h"
-#include "ui/sheet_window.h"
+#include "ui/sheets/sheet_window.h"
 
 class QPushButton;
 

@@ -1,4 +1,4 @@
-#include "ui/window_fit.h"
+#include "ui/planner/window_fit.h"
 
 #include <QScreen>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/price_chart.h"
+#include "ui/planner/price_chart.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -12,18 +12,19 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScatterSeries>
-#include <QThread>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
-#include "cli/plan_cli.h"
+#include "answers/plan_answers.h"
+#include "ui/common/worker.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
-#include "ui/chart_axis.h"
+#include "ui/planner/chart_axis.h"
 
 namespace quorvel::ui {
 namespace {
@@ -158,7 +159,7 @@ std::vector<double> curve_values(double from, double most, std::optional<double>
     return values;
 }
 
-CurveQuestion curve_question(const Sheet& sheet, cli::PlanOptions options, const QString& name, const QString& least) {
+CurveQuestion curve_question(const Sheet& sheet, const PlanForm& form, const QString& name, const QString& least) {
     CurveQuestion c;
     if (name.isEmpty()) {
         c.problem = "Add a target: the curve is of the first one.";
@@ -168,12 +169,16 @@ CurveQuestion curve_question(const Sheet& sheet, cli::PlanOptions options, const
     Sheet source = sheet;
     calculate_Click(source);
     const QString at_least = least.trimmed();
-    options.maximize.clear();
-    options.budget.clear();
-    options.level.clear();
-    options.reach = {
-        (name + QStringLiteral(">=") + (at_least.isEmpty() ? QStringLiteral("0") : at_least)).toStdString()};
-    const cli::PlanQuestion pq = cli::plan_question(options, source);
+    PlanForm one;
+    one.targets = {{name, at_least.isEmpty() ? QStringLiteral("0") : at_least}};
+    one.from_start = form.from_start;
+    one.time_limit = form.time_limit;
+    const FormQuestion asked = read_plan_form(one);
+    if (!asked.ask) {
+        c.problem = asked.problem;
+        return c;
+    }
+    const answers::PlanQuestion pq = answers::plan_question(*asked.ask, source);
     if (!pq.problem.empty()) {
         c.problem = pq.problem;
         return c;
@@ -186,7 +191,7 @@ CurveQuestion curve_question(const Sheet& sheet, cli::PlanOptions options, const
     return c;
 }
 
-PriceChart::PriceChart(QWidget* parent) : QWidget(parent) {
+PriceChart::PriceChart(QWidget* parent) : QWidget(parent), worker_(new Worker(this)) {
     setObjectName(QStringLiteral("price_chart"));
     chart_ = new QChart;
     // (At the bottom, Qt 6.4 leaves the log scale's labels no room: "...")
@@ -297,26 +302,22 @@ void PriceChart::start(const CurveQuestion& q) {
         log_->show();
         emit opened();
     }
-    cancelled_ = false;
-    const int generation = ++generation_;
-    // The worker reads only the question it holds and the cancel flag; all it
-    // finds reaches the window through its queue.
-    worker_ = QThread::create([this, q, generation] {
-        const auto post = [this](auto f) { QMetaObject::invokeMethod(this, f, Qt::QueuedConnection); };
+    const std::atomic<bool>* cancelled = worker_->cancel_flag();
+    worker_->start([this, q, cancelled](const Worker::Post& post) {
         const double from = plan::goal_value(*q.source, q.goal);
-        const double most = most_of(q, from, &cancelled_);
+        const double most = most_of(q, from, cancelled);
         const std::vector<double> values = curve_values(from, most, q.chosen, kEvenPoints);
-        post([this, generation, from, most] { range_known(generation, from, most); });
+        post([this, from, most] { range_known(from, most); });
         std::vector<PricePoint> known;
         const auto price = [&](double v) {
-            if (cancelled_) return false;
-            const std::optional<PricePoint> p = price_of(q, v, &cancelled_);
-            if (cancelled_) return false;  // stopped half way: not a point of its time limit
+            if (*cancelled) return false;
+            const std::optional<PricePoint> p = price_of(q, v, cancelled);
+            if (*cancelled) return false;  // stopped half way: not a point of its time limit
             if (p) {
                 known.insert(std::upper_bound(known.begin(), known.end(), v,
                                               [](double x, const PricePoint& k) { return x < k.value; }),
                              *p);
-                post([this, generation, p = *p] { add(generation, p); });
+                post([this, p = *p] { add(p); });
             }
             return true;
         };
@@ -337,27 +338,22 @@ void PriceChart::start(const CurveQuestion& q) {
             if (!v) break;
             going = price(*v);
         }
-        post([this, generation, going] { done(generation, !going); });
+        return std::function<void()>([this, going] { done(!going); });
     });
     show_state();
-    worker_->start();
 }
 
-void PriceChart::cancel() { cancelled_ = true; }
+void PriceChart::cancel() { worker_->cancel(); }
 
 void PriceChart::stop() {
-    if (!worker_) return;
-    cancelled_ = true;
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
-    ++generation_;  // what it posted on the way is dropped
+    if (!worker_->stop()) return;
     was_cancelled_ = true;
     show_state();
 }
 
-void PriceChart::range_known(int generation, double from, double most) {
-    if (generation != generation_) return;
+bool PriceChart::running() const { return worker_->running(); }
+
+void PriceChart::range_known(double from, double most) {
     planned_ = curve_values(from, most, chosen_value_, kEvenPoints).size() + (most > from + 2 ? kJumpPoints : 0);
     const double pad = std::max(0.5, (most - from) * 0.02);
     x_->setRange(from - pad, most + pad);
@@ -368,8 +364,7 @@ void PriceChart::range_known(int generation, double from, double most) {
     show_state();
 }
 
-void PriceChart::add(int generation, const PricePoint& point) {
-    if (generation != generation_) return;
+void PriceChart::add(const PricePoint& point) {
     points_.insert(std::upper_bound(points_.begin(), points_.end(), point.value,
                                     [](double v, const PricePoint& p) { return v < p.value; }),
                    point);
@@ -378,11 +373,7 @@ void PriceChart::add(int generation, const PricePoint& point) {
     emit point_added();
 }
 
-void PriceChart::done(int generation, bool cancelled) {
-    if (generation != generation_ || !worker_) return;
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
+void PriceChart::done(bool cancelled) {
     was_cancelled_ = cancelled;
     show_state();
     emit finished();

@@ -1,4 +1,4 @@
-#include "ui/explain_window.h"
+#include "ui/planner/explain_window.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -17,7 +17,7 @@
 #include "explain/explain.h"
 #include "explain/explain_table.h"
 #include "recalc/recalc.h"
-#include "ui/sheet_window.h"
+#include "ui/common/sheet_host.h"
 
 namespace quorvel::ui {
 namespace {
@@ -58,7 +58,7 @@ QStringList waste_lines(const std::string& waste) {
 
 }  // namespace
 
-ExplainWindow::ExplainWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(sheet) {
+ExplainWindow::ExplainWindow(SheetHost* sheet) : QWidget(sheet, Qt::Window), sheet_(sheet) {
     setObjectName(QStringLiteral("explain"));
     pending_ = new QLabel(QString::fromLatin1(kPendingText), this);
     pending_->setObjectName(QStringLiteral("pending"));
@@ -104,7 +104,7 @@ ExplainWindow::ExplainWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), s
     buttons->addWidget(copy);
     layout->addLayout(buttons);
     resize(660, 620);
-    connect(sheet_, &SheetWindow::sheet_changed, this, &ExplainWindow::follow);
+    connect(sheet_, &SheetHost::sheet_changed, this, &ExplainWindow::follow);
     connect(copy, &QPushButton::clicked, this, &ExplainWindow::copy);
     connect(copy_key, &QAction::triggered, this, &ExplainWindow::copy);
 }

@@ -1,4 +1,4 @@
-#include "ui/icons.h"
+#include "ui/sheets/icons.h"
 
 // The icons live in a static library; without this call the linker may drop them.
 static void init_icon_resources() { Q_INIT_RESOURCE(icons); }

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-namespace quorvel::cli {
+namespace quorvel::answers {
 
 inline nlohmann::ordered_json json_number(double v) {
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 9.0e15) return static_cast<long long>(v);
     return v;
 }
 
-}  // namespace quorvel::cli
+}  // namespace quorvel::answers

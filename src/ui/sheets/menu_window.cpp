@@ -1,12 +1,12 @@
-#include "ui/menu_window.h"
+#include "ui/sheets/menu_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QScreen>
 
-#include "ui/icons.h"
-#include "ui/layout.h"
+#include "ui/sheets/icons.h"
+#include "ui/sheets/layout.h"
 
 namespace quorvel::ui {
 namespace {

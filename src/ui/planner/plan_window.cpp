@@ -1,4 +1,4 @@
-#include "ui/plan_window.h"
+#include "ui/planner/plan_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,19 +17,21 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <sstream>
 
-#include "cli/cli_support.h"
-#include "files/save_load.h"
+#include "answers/plan_report.h"
+#include "answers/source.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
-#include "ui/price_chart.h"
-#include "ui/route_view.h"
-#include "ui/sheet_window.h"
-#include "ui/window_fit.h"
+#include "ui/common/sheet_host.h"
+#include "ui/common/worker.h"
+#include "ui/planner/price_chart.h"
+#include "ui/planner/route_view.h"
+#include "ui/planner/window_fit.h"
 
 namespace quorvel::ui {
 namespace {
@@ -67,7 +69,7 @@ QComboBox* name_box(QWidget* parent, const QStringList& names) {
 
 }  // namespace
 
-PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(sheet) {
+PlanWindow::PlanWindow(SheetHost* sheet) : QWidget(sheet, Qt::Window), sheet_(sheet) {
     setObjectName(QStringLiteral("plan"));
     const Sheet& s = sheet_->sheet();
     for (int i = 0; i < kProfession; ++i)
@@ -117,9 +119,10 @@ PlanWindow::PlanWindow(SheetWindow* sheet) : QWidget(sheet, Qt::Window), sheet_(
     apply_ = button(this, QStringLiteral("&Apply to sheet"), "apply");
     save_as_ = button(this, QStringLiteral("&Save As..."), "save_as");
     chart_ = new PriceChart(this);
+    worker_ = new Worker(this);
     chart_->set_question([this] {
         const bool any = targets_->rowCount() > 0;
-        return curve_question(sheet_->sheet(), options(),
+        return curve_question(sheet_->sheet(), form(),
                               any ? static_cast<QComboBox*>(targets_->cellWidget(0, 0))->currentText() : QString(),
                               any ? targets_->item(0, 1)->text() : QString());
     });
@@ -223,13 +226,10 @@ void PlanWindow::closeEvent(QCloseEvent* event) {
 
 // Nothing of the search outlives the window, nor goes on once it is closed.
 void PlanWindow::stop() {
-    if (!worker_) return;
-    cancelled_ = true;
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
-    set_busy(false);
+    if (worker_->stop()) set_busy(false);
 }
+
+bool PlanWindow::running() const { return worker_->running(); }
 
 void PlanWindow::set_from_start(bool from_start) { from_start_->setChecked(from_start); }
 
@@ -288,74 +288,67 @@ void PlanWindow::set_busy(bool busy) {
     route_->setEnabled(!busy && answer_ && answer_->sheet);
 }
 
-cli::PlanOptions PlanWindow::options() const {
-    cli::PlanOptions o;
-    o.from_start = from_start_->isChecked();
-    o.time_limit = time_limit_->text().trimmed().toStdString();
+PlanForm PlanWindow::form() const {
+    PlanForm f;
+    f.from_start = from_start_->isChecked();
+    f.time_limit = time_limit_->text().trimmed();
     // With the maximize form the targets are what the build must also reach.
     for (int r = 0; r < targets_->rowCount(); ++r) {
         const QString least = targets_->item(r, 1)->text().trimmed();
         if (least.isEmpty()) continue;
-        const QString name = static_cast<QComboBox*>(targets_->cellWidget(r, 0))->currentText();
-        o.reach.push_back((name + QStringLiteral(">=") + least).toStdString());
+        f.targets.emplace_back(static_cast<QComboBox*>(targets_->cellWidget(r, 0))->currentText(), least);
     }
-    if (maximize_->isChecked()) {
-        o.maximize = max_name_->currentText().toStdString();
-        (budget_kind_->currentIndex() == 1 ? o.level : o.budget) = budget_->text().trimmed().toStdString();
-    }
-    return o;
+    f.maximize = maximize_->isChecked();
+    f.maximize_name = max_name_->currentText();
+    f.budget = budget_->text().trimmed();
+    f.budget_is_level = budget_kind_->currentIndex() == 1;
+    return f;
 }
 
 void PlanWindow::start() {
-    if (worker_) return;
+    if (worker_->running()) return;
     answer_.reset();
     answer_text_->clear();
-    asked_ = options();
     // The sheet as Update would leave it; edits made meanwhile do not reach the search.
     Sheet source = sheet_->sheet();
     calculate_Click(source);
     source_ = source;
-    cli::PlanQuestion pq = cli::plan_question(asked_, source);
-    if (!pq.problem.empty()) {
-        status_->setText(QString::fromStdString(pq.problem));
+    const FormQuestion asked = read_plan_form(form());
+    answers::PlanQuestion pq;
+    if (asked.ask) {
+        asked_ = *asked.ask;
+        pq = answers::plan_question(asked_, source);
+    }
+    if (!asked.ask || !pq.problem.empty()) {
+        status_->setText(QString::fromStdString(asked.ask ? pq.problem : asked.problem));
         set_busy(false);
         return;
     }
-    cancelled_ = false;
-    pq.question.cancelled = &cancelled_;
-    pq.question.progress = [this](const plan::Progress& p) {
-        QMetaObject::invokeMethod(
-            this, [this, p] { show_progress(p); }, Qt::QueuedConnection);
-    };
+    pq.question.cancelled = worker_->cancel_flag();
     status_->setText(QStringLiteral("Planning..."));
-    worker_ = QThread::create([this, source = std::move(source), pq = std::move(pq)] {
+    worker_->start([this, source = std::move(source), pq = std::move(pq)](const Worker::Post& post) mutable {
+        pq.question.progress = [this, post](const plan::Progress& p) { post([this, p] { show_progress(p); }); };
         const auto started = std::chrono::steady_clock::now();
-        auto answer = std::make_shared<plan::Answer>(cli::solve_confirmed(source, pq.bounds, pq.question));
-        auto costs = std::make_shared<std::vector<cli::TargetCost>>(cli::target_costs(source, pq, *answer, started));
-        QMetaObject::invokeMethod(
-            this, [this, answer, costs] { done(*answer, *costs); }, Qt::QueuedConnection);
+        auto answer = std::make_shared<plan::Answer>(answers::solve_confirmed(source, pq.bounds, pq.question));
+        auto costs =
+            std::make_shared<std::vector<answers::TargetCost>>(answers::target_costs(source, pq, *answer, started));
+        return std::function<void()>([this, answer, costs] { done(*answer, *costs); });
     });
     set_busy(true);
-    worker_->start();
 }
 
 void PlanWindow::show_progress(const plan::Progress& p) {
-    if (!worker_) return;
     status_->setText(QStringLiteral("Planning: %1 s, best %2, bound %3")
                          .arg(p.seconds, 0, 'f', 1)
                          .arg(p.best < 0 ? QStringLiteral("none yet") : QString::fromStdString(group_thousands(p.best)))
                          .arg(QString::fromStdString(group_thousands(p.bound))));
 }
 
-void PlanWindow::cancel() { cancelled_ = true; }
+void PlanWindow::cancel() { worker_->cancel(); }
 
-void PlanWindow::done(const plan::Answer& answer, const std::vector<cli::TargetCost>& costs) {
-    if (!worker_) return;
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
-    const bool cancelled = cancelled_;
-    const std::vector<std::string> failed = cli::outcome_messages(asked_, answer);
+void PlanWindow::done(const plan::Answer& answer, const std::vector<answers::TargetCost>& costs) {
+    const bool cancelled = worker_->cancelled();
+    const std::vector<std::string> failed = answers::outcome_messages(asked_, answer);
     QString status = cancelled ? QStringLiteral("Cancelled. ") : QString();
     if (!failed.empty()) {
         for (const std::string& line : failed) status += QString::fromStdString(line) + QLatin1Char('\n');
@@ -363,7 +356,7 @@ void PlanWindow::done(const plan::Answer& answer, const std::vector<cli::TargetC
     } else {
         answer_ = answer;
         std::ostringstream out;
-        cli::print_answer(asked_, *source_, answer, out, costs);
+        answers::write_plan_text(asked_, *source_, answer, costs, {}, out);
         answer_text_->setPlainText(QString::fromStdString(out.str()));
         status_->setText(status + (answer.outcome == plan::Outcome::optimal ? QStringLiteral("Proven optimal.")
                                                                             : QStringLiteral("Not proven optimal.")));
@@ -381,16 +374,13 @@ void PlanWindow::apply_to_sheet() {
 
 bool PlanWindow::save_to(const QString& file) {
     if (!answer_ || !answer_->sheet) return false;
-    Sheet s = *answer_->sheet;
-    s.model = file.toStdString();
-    cli::FirstMessage prompter(true);  // the file dialog has asked already
-    DiskFiles disk;
-    save_Click(s, prompter, disk);
-    if (prompter.message.empty()) {
+    // The file dialog has asked already.
+    const auto why = answers::save_build(*answer_->sheet, file.toStdString());
+    if (!why) {
         status_->setText(QStringLiteral("Saved to %1").arg(file));
         return true;
     }
-    status_->setText(QStringLiteral("%1: cannot save: %2").arg(file, QString::fromStdString(disk.failure())));
+    status_->setText(QStringLiteral("%1: cannot save: %2").arg(file, QString::fromStdString(*why)));
     return false;
 }
 

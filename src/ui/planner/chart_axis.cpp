@@ -1,4 +1,4 @@
-#include "ui/chart_axis.h"
+#include "ui/planner/chart_axis.h"
 
 #include <QCategoryAxis>
 #include <algorithm>

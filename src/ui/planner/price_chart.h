@@ -5,14 +5,13 @@
 // search did not prove in its time is drawn apart from the proven ones.
 
 #include <QWidget>
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/plan_cli.h"
 #include "plan/plan.h"
+#include "ui/planner/plan_form.h"
 
 class QAbstractAxis;
 class QCategoryAxis;
@@ -23,10 +22,11 @@ class QLabel;
 class QLineSeries;
 class QPushButton;
 class QScatterSeries;
-class QThread;
 class QValueAxis;
 
 namespace quorvel::ui {
+
+class Worker;
 
 // What a curve is drawn of, or (in `problem`) why none can be.
 struct CurveQuestion {
@@ -59,8 +59,9 @@ struct PricePoint {
 std::vector<double> curve_values(double from, double most, std::optional<double> chosen, std::size_t at_most);
 
 // The curve of the first target `name` (at least `least`, marked when given)
-// as a plan with these options would be asked of the sheet after Update.
-CurveQuestion curve_question(const Sheet& sheet, cli::PlanOptions options, const QString& name, const QString& least);
+// as the plan window's boxes would ask it of the sheet after Update: From the
+// start and the time limit as they are, the rest of the form aside.
+CurveQuestion curve_question(const Sheet& sheet, const PlanForm& form, const QString& name, const QString& least);
 
 class PriceChart : public QWidget {
     Q_OBJECT
@@ -76,7 +77,7 @@ public:
     void cancel();
     // Ends it and waits for the worker: nothing of it outlives this call.
     void stop();
-    bool running() const { return worker_ != nullptr; }
+    bool running() const;
     // Whether the chart is drawn: shut, it is a row of buttons, and opens
     // when a curve begins.
     bool is_open() const;
@@ -101,9 +102,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void range_known(int generation, double from, double most);
-    void add(int generation, const PricePoint& point);
-    void done(int generation, bool cancelled);
+    void range_known(double from, double most);
+    void add(const PricePoint& point);
+    void done(bool cancelled);
     void draw();
     void set_axis(QAbstractAxis* axis);
     double plotted(double xp) const;
@@ -126,9 +127,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QLabel* status_ = nullptr;
 
-    QThread* worker_ = nullptr;
-    std::atomic<bool> cancelled_{false};
-    int generation_ = 0;
+    Worker* worker_ = nullptr;
     QString name_;
     std::optional<double> chosen_value_;
     std::size_t planned_ = 0;  // points the curve will have at most

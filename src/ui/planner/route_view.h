@@ -6,7 +6,6 @@
 // sheet.
 
 #include <QWidget>
-#include <atomic>
 #include <optional>
 
 #include "route/route.h"
@@ -18,22 +17,22 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
-class QThread;
 
 namespace quorvel::ui {
 
-class SheetWindow;
+class SheetHost;
+class Worker;
 
 class RouteView : public QWidget {
     Q_OBJECT
 public:
-    RouteView(SheetWindow* sheet, QWidget* parent);
+    RouteView(SheetHost* sheet, QWidget* parent);
     ~RouteView() override;
 
     // The route from the sheet's build, as Update would leave it, to `goal`.
     void start(const Sheet& goal);
     void cancel();
-    bool running() const { return worker_ != nullptr; }
+    bool running() const;
     // The route shown, once there is one.
     const route::Route* route() const { return route_ ? &*route_ : nullptr; }
     // The build the route starts from.
@@ -53,8 +52,8 @@ protected:
 
 private:
     void restart();
-    void done(unsigned run, const std::optional<route::Route>& r, const QString& failure);
-    void show_progress(unsigned run, int done, int total);
+    void done(const std::optional<route::Route>& r, const QString& failure);
+    void show_progress(int done, int total);
     void show_steps();
     void show_chart();
     void show_milestone(const QPointF& point, bool over);
@@ -62,7 +61,7 @@ private:
     void stop();
     void set_busy(bool busy);
 
-    SheetWindow* sheet_;
+    SheetHost* sheet_;
     QComboBox* keep_ = nullptr;
     QPushButton* again_ = nullptr;
     QPushButton* cancel_ = nullptr;
@@ -73,10 +72,7 @@ private:
     QLabel* next_label_ = nullptr;
     QPushButton* apply_next_ = nullptr;
 
-    QThread* worker_ = nullptr;
-    std::atomic<bool> cancelled_{false};
-    // Which start a posted result belongs to: one of a stopped route is dropped.
-    unsigned run_ = 0;
+    Worker* worker_;
     std::optional<Sheet> goal_;
     std::optional<Sheet> from_;
     std::optional<route::Route> route_;

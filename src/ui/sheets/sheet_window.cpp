@@ -1,4 +1,4 @@
-#include "ui/sheet_window.h"
+#include "ui/sheets/sheet_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,11 +20,11 @@
 #include "experience/experience.h"
 #include "files/save_load.h"
 #include "recalc/recalc.h"
-#include "ui/explain_window.h"
-#include "ui/icons.h"
-#include "ui/layout.h"
-#include "ui/plan_window.h"
-#include "ui/task_bar.h"
+#include "ui/planner/explain_window.h"
+#include "ui/sheets/icons.h"
+#include "ui/sheets/layout.h"
+#include "ui/planner/plan_window.h"
+#include "ui/sheets/task_bar.h"
 
 namespace quorvel::ui {
 namespace {
@@ -124,7 +124,7 @@ void sync_check(QCheckBox* box, std::int16_t state) {
 QColor gear_colour(TextColor c) { return c == TextColor::red ? QColor(255, 0, 0) : kBlack; }
 
 SheetWindow::SheetWindow(ClassId id, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : SheetHost(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       sheet_(id),
       prompter_(this) {
     const ClassRules& rules = sheet_.rules();

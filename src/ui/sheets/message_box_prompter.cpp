@@ -1,4 +1,4 @@
-#include "ui/message_box_prompter.h"
+#include "ui/sheets/message_box_prompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +8,7 @@
 #include <QSpacerItem>
 #include <algorithm>
 
-#include "ui/layout.h"
+#include "ui/sheets/layout.h"
 
 namespace quorvel::ui {
 namespace {

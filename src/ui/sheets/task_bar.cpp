@@ -1,4 +1,4 @@
-#include "ui/task_bar.h"
+#include "ui/sheets/task_bar.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>

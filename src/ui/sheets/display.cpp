@@ -1,4 +1,4 @@
-#include "ui/display.h"
+#include "ui/sheets/display.h"
 
 #include <cstdlib>
 #include <string>

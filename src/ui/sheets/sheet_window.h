@@ -10,7 +10,8 @@
 #include <optional>
 
 #include "sheet/sheet.h"
-#include "ui/message_box_prompter.h"
+#include "ui/common/sheet_host.h"
+#include "ui/sheets/message_box_prompter.h"
 
 class QAction;
 class QCheckBox;
@@ -24,12 +25,12 @@ namespace quorvel::ui {
 class ExplainWindow;
 class PlanWindow;
 
-class SheetWindow : public QWidget {
+class SheetWindow : public SheetHost {
     Q_OBJECT
 public:
     explicit SheetWindow(ClassId id, QWidget* parent = nullptr);
 
-    const Sheet& sheet() const { return sheet_; }
+    const Sheet& sheet() const override { return sheet_; }
     ClassId class_id() const { return sheet_.id(); }
 
     // Makes every widget show what the sheet holds, touching only what differs.
@@ -41,13 +42,7 @@ public:
     ExplainWindow* open_explain(std::optional<int> row);
     // The sheet's plan window, raised.
     PlanWindow* open_plan(bool from_start);
-    // Types the bases of `planned` into the base boxes where they differ and
-    // presses Update, as a player would.
-    void apply_bases(const Sheet& planned);
-
-signals:
-    // After every command and every text typed.
-    void sheet_changed();
+    void apply_bases(const Sheet& planned) override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

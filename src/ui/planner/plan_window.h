@@ -5,12 +5,12 @@
 
 #include <QPointer>
 #include <QWidget>
-#include <atomic>
-#include <memory>
 #include <optional>
+#include <vector>
 
-#include "cli/plan_cli.h"
+#include "answers/plan_answers.h"
 #include "plan/plan.h"
+#include "ui/planner/plan_form.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,18 +22,18 @@ class QPushButton;
 class QRadioButton;
 class QSplitter;
 class QTableWidget;
-class QThread;
 
 namespace quorvel::ui {
 
 class PriceChart;
-class SheetWindow;
 class RouteView;
+class SheetHost;
+class Worker;
 
 class PlanWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit PlanWindow(SheetWindow* sheet);
+    explicit PlanWindow(SheetHost* sheet);
     ~PlanWindow() override;
 
     void set_from_start(bool from_start);
@@ -46,7 +46,7 @@ public:
 
     void start();
     void cancel();
-    bool running() const { return worker_ != nullptr; }
+    bool running() const;
     QString answer_text() const;
     // The planned build, once there is one.
     const plan::Answer* answer() const { return answer_ ? &*answer_ : nullptr; }
@@ -67,15 +67,15 @@ private:
     void add_target_row();
     void remove_target_row();
     void show_mode();
-    cli::PlanOptions options() const;
-    void done(const plan::Answer& answer, const std::vector<cli::TargetCost>& costs);
+    PlanForm form() const;
+    void done(const plan::Answer& answer, const std::vector<answers::TargetCost>& costs);
     void show_progress(const plan::Progress& p);
     void stop();
     void set_busy(bool busy);
     void save_as();
     void make_room_for_curve();
 
-    SheetWindow* sheet_;
+    SheetHost* sheet_;
     QStringList names_;
     QRadioButton* reach_ = nullptr;
     QRadioButton* maximize_ = nullptr;
@@ -97,9 +97,8 @@ private:
     PriceChart* chart_ = nullptr;
     QSplitter* split_ = nullptr;
 
-    QThread* worker_ = nullptr;
-    std::atomic<bool> cancelled_{false};
-    cli::PlanOptions asked_;
+    Worker* worker_ = nullptr;
+    answers::PlanAsk asked_;
     std::optional<Sheet> source_;
     std::optional<plan::Answer> answer_;
     QPushButton* route_ = nullptr;

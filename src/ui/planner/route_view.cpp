@@ -1,4 +1,4 @@
-#include "ui/route_view.h"
+#include "ui/planner/route_view.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -15,7 +15,6 @@
 #include <QScatterSeries>
 #include <QSplitter>
 #include <QTableWidget>
-#include <QThread>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -27,9 +26,10 @@
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
 #include "sheet/rules.h"
-#include "ui/chart_axis.h"
-#include "ui/sheet_window.h"
-#include "ui/window_fit.h"
+#include "ui/common/worker.h"
+#include "ui/planner/chart_axis.h"
+#include "ui/common/sheet_host.h"
+#include "ui/planner/window_fit.h"
 
 namespace quorvel::ui {
 namespace {
@@ -53,7 +53,8 @@ QString row_name(const Sheet& s, int row) { return qs(s.rows[static_cast<std::si
 
 }  // namespace
 
-RouteView::RouteView(SheetWindow* sheet, QWidget* parent) : QWidget(parent, Qt::Window), sheet_(sheet) {
+RouteView::RouteView(SheetHost* sheet, QWidget* parent)
+    : QWidget(parent, Qt::Window), sheet_(sheet), worker_(new Worker(this)) {
     setObjectName(QStringLiteral("route"));
     const Sheet& s = sheet_->sheet();
     keep_ = new QComboBox(this);
@@ -128,20 +129,17 @@ void RouteView::closeEvent(QCloseEvent* event) {
 
 // Nothing of the route outlives the window, nor goes on once it is closed.
 void RouteView::stop() {
-    if (!worker_) return;
-    cancelled_ = true;
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
-    set_busy(false);
+    if (worker_->stop()) set_busy(false);
 }
+
+bool RouteView::running() const { return worker_->running(); }
 
 void RouteView::start(const Sheet& goal) {
     goal_ = goal;
     restart();
 }
 
-void RouteView::cancel() { cancelled_ = true; }
+void RouteView::cancel() { worker_->cancel(); }
 
 void RouteView::restart() {
     stop();
@@ -169,16 +167,11 @@ void RouteView::restart() {
     }
     route::Options o;
     o.keep = {*plan::goal_from_name(keep_->currentText().toStdString())};
-    cancelled_ = false;
-    o.cancelled = &cancelled_;
-    const unsigned run = ++run_;
-    o.progress = [this, run](int done, int total) {
-        QMetaObject::invokeMethod(
-            this, [this, run, done, total] { show_progress(run, done, total); }, Qt::QueuedConnection);
-    };
+    o.cancelled = worker_->cancel_flag();
     status_->setText(QStringLiteral("Working out the route..."));
     busy_->setRange(0, 0);
-    worker_ = QThread::create([this, run, from = std::move(from), goal = *goal_, o = std::move(o)] {
+    worker_->start([this, from = std::move(from), goal = *goal_, o = std::move(o)](const Worker::Post& post) mutable {
+        o.progress = [this, post](int done, int total) { post([this, done, total] { show_progress(done, total); }); };
         auto r = std::make_shared<std::optional<route::Route>>();
         QString failure;
         try {
@@ -186,26 +179,20 @@ void RouteView::restart() {
         } catch (const std::exception& e) {
             failure = QString::fromLocal8Bit(e.what());
         }
-        QMetaObject::invokeMethod(
-            this, [this, run, r, failure] { done(run, *r, failure); }, Qt::QueuedConnection);
+        return std::function<void()>([this, r, failure] { done(*r, failure); });
     });
     set_busy(true);
-    worker_->start();
 }
 
-void RouteView::show_progress(unsigned run, int done, int total) {
-    if (!worker_ || run != run_ || total <= 0) return;
+void RouteView::show_progress(int done, int total) {
+    if (total <= 0) return;
     busy_->setRange(0, total);
     busy_->setValue(done);
     status_->setText(QStringLiteral("Working out the route: %1 of %2 parts").arg(done).arg(total));
     emit progressed(done, total);
 }
 
-void RouteView::done(unsigned run, const std::optional<route::Route>& r, const QString& failure) {
-    if (!worker_ || run != run_) return;
-    worker_->wait();
-    delete worker_;
-    worker_ = nullptr;
+void RouteView::done(const std::optional<route::Route>& r, const QString& failure) {
     if (!r) {
         status_->setText(failure);
     } else {
@@ -350,7 +337,7 @@ void RouteView::show_next() {
                                  .arg(qs(group_thousands(s.xp))));
     }
     if (route_ && next_ < route_->steps.size()) steps_->selectRow(static_cast<int>(next_));
-    apply_next_->setEnabled(!worker_ && route_ && next_ < route_->steps.size());
+    apply_next_->setEnabled(!running() && route_ && next_ < route_->steps.size());
 }
 
 void RouteView::set_busy(bool busy) {
@@ -366,7 +353,7 @@ void RouteView::set_busy(bool busy) {
 // The step's base as the route types it, into the one box, then Update: the
 // sheet's own handlers do the rest.
 void RouteView::apply_next_step() {
-    if (worker_ || !route_ || next_ >= route_->steps.size()) return;
+    if (running() || !route_ || next_ >= route_->steps.size()) return;
     const route::Step& s = route_->steps[next_];
     Sheet typed = sheet_->sheet();
     typed.rows[static_cast<std::size_t>(s.row)].base =

@@ -1,4 +1,4 @@
-#include "ui/layout.h"
+#include "ui/sheets/layout.h"
 
 #include <QStringList>
 

@@ -1,0 +1,152 @@
+#include "answers/plan_answers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "answers/text.h"
+#include "files/character_file.h"
+#include "files/file_commands.h"
+#include "recalc/recalc.h"
+#include "sheet/convert.h"
+
+namespace quorvel::answers {
+namespace {
+
+using plan::Outcome;
+using plan::Target;
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+class Silent : public Prompter {
+public:
+    bool ask_ok_cancel(std::string_view, std::string_view) override { return true; }
+    void tell(std::string_view, std::string_view) override { told = true; }
+    bool told = false;
+};
+
+class Memory : public FileAccess {
+public:
+    explicit Memory(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::optional<std::string> read(const std::string&) override { return bytes_; }
+    bool write(const std::string&, std::string_view) override { return false; }
+
+private:
+    std::string bytes_;
+};
+
+}  // namespace
+
+ReadNumber read_number(std::string_view text, double least) {
+    const auto v = to_number(std::string(text));
+    if (!v || !std::isfinite(*v) || *v < least)
+        return {std::nullopt, quoted_start(text) + " is not a number" + (least > 0 ? " above 0" : "") +
+                                  (least == 0 ? " of 0 or more" : "")};
+    return {*v, {}};
+}
+
+LevelBudget level_budget(double level) {
+    const double budget = plan::budget_for_level(level);
+    if (budget < 0) return {budget, "no build shows a level of at most " + to_text(level) + "; the least is 1"};
+    return {budget, {}};
+}
+
+std::string unusable(const Sheet& s, const plan::Goal& g) {
+    if (g.measure == plan::Measure::row && is_hidden_row(s.id(), g.row))
+        return plan::goal_name(g) + " is not a row a " + std::string(s.rules().caption) + " can use";
+    return {};
+}
+
+PlanQuestion plan_question(const PlanAsk& ask, const Sheet& source) {
+    PlanQuestion p;
+    for (const Target& t : ask.reach)
+        if (p.problem = unusable(source, t.goal); !p.problem.empty()) return p;
+    if (ask.maximize)
+        if (p.problem = unusable(source, *ask.maximize); !p.problem.empty()) return p;
+    p.question.reach = ask.reach;
+    p.question.maximize = ask.maximize;
+    p.question.budget = ask.budget;
+    p.question.time_limit = ask.time_limit;
+    p.bounds = plan::free_bounds(source, ask.from_start);
+    return p;
+}
+
+Sheet loaded_back(const Sheet& build) {
+    Sheet s = new_sheet(build.id());
+    s.model = "plan";
+    Silent prompter;
+    Memory file(character_file_text(build));
+    load_Click(s, prompter, file);
+    if (prompter.told) throw std::runtime_error("the planned build does not load back");
+    return s;
+}
+
+plan::Answer solve_confirmed(const Sheet& source, const plan::Bounds& bounds, const plan::Question& question) {
+    plan::Answer a = plan::solve(source, bounds, question);
+    if (!a.sheet) return a;
+    const Sheet& typed = *a.sheet;
+    Sheet loaded = loaded_back(typed);
+    bool same = loaded.xp == typed.xp && loaded.wv == typed.wv && loaded.arm == typed.arm && loaded.spd == typed.spd;
+    for (int i = 0; i < kBonusRows; ++i) same = same && typed.rows[at(i)].mods == loaded.rows[at(i)].mods;
+    if (!same) throw std::runtime_error("the engine does not confirm the planned build");
+    a.sheet = std::move(loaded);
+    return a;
+}
+
+std::vector<std::string> outcome_messages(const PlanAsk& ask, const plan::Answer& a) {
+    const std::string whose = ask.from_start ? "the cheapest build in range" : "the source build";
+    switch (a.outcome) {
+        case Outcome::unreachable: {
+            std::vector<std::string> lines;
+            for (const plan::Unreachable& u : a.unreachable)
+                lines.push_back(plan::goal_name(u.target.goal) + " " + to_text(u.target.value) +
+                                " cannot be reached: at most " + to_text(u.most) + " with this gear");
+            return lines;
+        }
+        case Outcome::together: return {"these targets cannot all be reached in one build"};
+        case Outcome::no_build: return {"the time limit ran out before any build was found; try a larger --time-limit"};
+        case Outcome::over_budget: {
+            std::string b = group_thousands(ask.budget) + " experience";
+            if (ask.level) b += " (level " + to_text(*ask.level) + ")";
+            return {"a budget of " + b + " is below the " + group_thousands(a.least_xp) + " experience " +
+                    (a.others_need_more ? std::string("that the other targets need") : "of " + whose)};
+        }
+        case Outcome::optimal:
+        case Outcome::not_proven: break;
+    }
+    return {};
+}
+
+std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& p, const plan::Answer& a,
+                                     std::chrono::steady_clock::time_point started) {
+    std::vector<TargetCost> costs;
+    if (p.question.maximize || !a.sheet) return costs;
+    const auto deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(std::min(p.question.time_limit, 1e7)));
+    const std::vector<Target>& targets = p.question.reach;
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        plan::Question without = p.question;
+        without.progress = nullptr;  // the progress shown is the plan's own
+        without.reach.erase(without.reach.begin() + static_cast<std::ptrdiff_t>(k));
+        without.time_limit =
+            std::max(0.0, std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count());
+        TargetCost c;
+        if (without.reach.empty()) {
+            c.saved = a.xp - a.least_xp;  // the bounds' cheapest build meets no target
+        } else {
+            const plan::Answer rest = plan::solve(source, p.bounds, without);
+            if (p.question.cancelled && p.question.cancelled->load()) return {};
+            // The plan's own build meets the other targets too: a search that
+            // ran out of time before it found as cheap a one saves at least 0.
+            c.saved = a.xp - (rest.sheet ? std::min(rest.xp, a.xp) : a.xp);
+            c.proven = rest.outcome == Outcome::optimal;
+        }
+        c.proven = c.proven && a.outcome == Outcome::optimal;
+        costs.push_back(c);
+    }
+    return costs;
+}
+
+std::string target_text(const Target& t) { return plan::goal_name(t.goal) + ">=" + to_text(t.value); }
+
+}  // namespace quorvel::answers

@@ -1,0 +1,114 @@
+// The chain method: the planner's best builds at the milestones, and the chain
+// of them, each within the next, whose kept values sum the most.
+
+#include <algorithm>
+#include <utility>
+
+#include "route/methods.h"
+
+namespace quorvel::route::detail {
+namespace {
+
+bool at_least(const Bases& a, const Bases& b) {
+    for (int i = 0; i < kRows; ++i)
+        if (a[at(i)] < b[at(i)]) return false;
+    return true;
+}
+
+}  // namespace
+
+// The best build within `xp` in the bounds: the most of the first goal,
+// then of each later one with those before held.
+plan::Answer Planner::best(const plan::Bounds& bounds, double xp) {
+    plan::Question q;
+    q.budget = xp;
+    q.cancelled = options_.cancelled;
+    plan::Answer first;
+    for (std::size_t g = 0; g < keep_.size(); ++g) {
+        q.maximize = keep_[g];
+        q.time_limit = options_.time_limit - seconds();
+        // The planner gives a search out of time a second more to polish
+        // its build: past the limit, none is started.
+        if (q.time_limit <= 0) break;
+        plan::Answer a = plan::solve(start_, bounds, q);
+        if (!a.sheet) break;
+        if (g == 0)
+            first = a;
+        else
+            first.bases = a.bases, first.sheet = a.sheet;
+        q.reach.push_back({keep_[g], a.value});
+    }
+    return first;
+}
+
+// The milestone builds, one chain of raises: out of the envelope's builds,
+// the builds within each milestone below the envelope's next ones (from
+// FROM, and from the two best chains so far) and the best builds above
+// those chains' last, the chain whose kept values summed over the
+// milestones are the most.
+std::vector<Bases> Planner::chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points) {
+    struct Node {
+        Bases bases;
+        std::vector<double> kept;
+        Score score;
+        int came = -1;
+    };
+    std::vector<std::vector<Node>> nodes(points.size());
+    const auto add = [&](std::size_t i, const plan::Answer& a) {
+        if (!a.sheet) return;
+        for (const Node& n : nodes[i])
+            if (n.bases == a.bases) return;
+        nodes[i].push_back({a.bases, kept_of(*a.sheet, keep_), {}, -1});
+    };
+    const std::vector<Node> origin{{lo, {}, Score(keep_.size(), 0), -1}};
+    for (std::size_t i = 0; i < points.size() && !cancelled(); ++i) {
+        const std::vector<Node>& before = i == 0 ? origin : nodes[i - 1];
+        std::vector<std::size_t> leads;
+        for (std::size_t k = 0; k < before.size(); ++k)
+            if (before[k].came >= 0 || i == 0) leads.push_back(k);
+        // Out of time before any build joined the chain: the greedy order takes over.
+        if (leads.empty()) return {};
+        std::sort(leads.begin(), leads.end(),
+                  [&](std::size_t a, std::size_t b) { return before[a].score > before[b].score; });
+        if (leads.size() > kLeads) leads.resize(kLeads);
+        add(i, envelopes[i]);
+        for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j)
+            if (envelopes[j].sheet) add(i, best(plan::Bounds{lo, envelopes[j].bases}, points[i].xp));
+        for (const std::size_t lead : leads) {
+            const Bases& from = before[lead].bases;
+            for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j) {
+                if (!envelopes[j].sheet) continue;
+                Bases top = envelopes[j].bases;
+                for (int r = 0; r < kRows; ++r) top[at(r)] = std::max(top[at(r)], from[at(r)]);
+                add(i, best(plan::Bounds{from, top}, points[i].xp));
+            }
+            add(i, best(plan::Bounds{from, hi}, points[i].xp));
+        }
+        for (Node& n : nodes[i]) {
+            for (std::size_t k = 0; k < before.size(); ++k) {
+                if ((before[k].came < 0 && i > 0) || !at_least(n.bases, before[k].bases)) continue;
+                Score score = before[k].score;
+                add_to(score, n.kept, 1);
+                if (n.came < 0 || score > n.score) {
+                    n.score = std::move(score);
+                    n.came = static_cast<int>(k);
+                }
+            }
+        }
+        done();
+    }
+    std::vector<Bases> stops;
+    if (points.empty() || cancelled()) return stops;
+    int k = -1;
+    const std::vector<Node>& last = nodes.back();
+    for (std::size_t j = 0; j < last.size(); ++j)
+        if (last[j].came >= 0 && (k < 0 || last[j].score > last[at(k)].score)) k = static_cast<int>(j);
+    for (std::size_t i = points.size(); i-- > 0 && k >= 0;) {
+        stops.push_back(nodes[i][at(k)].bases);
+        k = i > 0 ? nodes[i][at(k)].came : -1;
+    }
+    std::reverse(stops.begin(), stops.end());
+    return stops;
+}
+
+}  // namespace quorvel::route::detail
