@@ -44,7 +44,8 @@ void watch_end_of_this_thread(std::atomic<bool>* ended) {
 // whatever was dropped will never come.
 bool drain() {
     bool sentinel = false;
-    QMetaObject::invokeMethod(qApp, [&sentinel] { sentinel = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&sentinel] { sentinel = true; }, Qt::QueuedConnection);
     const QDeadlineTimer deadline(kGiveUpMs);
     while (!sentinel && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return sentinel;

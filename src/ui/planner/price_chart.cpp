@@ -21,9 +21,9 @@
 #include <limits>
 
 #include "answers/plan_answers.h"
-#include "ui/common/worker.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
+#include "ui/common/worker.h"
 #include "ui/planner/chart_axis.h"
 
 namespace quorvel::ui {

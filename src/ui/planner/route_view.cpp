@@ -26,9 +26,9 @@
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
 #include "sheet/rules.h"
+#include "ui/common/sheet_host.h"
 #include "ui/common/worker.h"
 #include "ui/planner/chart_axis.h"
-#include "ui/common/sheet_host.h"
 #include "ui/planner/window_fit.h"
 
 namespace quorvel::ui {

@@ -21,9 +21,9 @@
 #include "files/save_load.h"
 #include "recalc/recalc.h"
 #include "ui/planner/explain_window.h"
+#include "ui/planner/plan_window.h"
 #include "ui/sheets/icons.h"
 #include "ui/sheets/layout.h"
-#include "ui/planner/plan_window.h"
 #include "ui/sheets/task_bar.h"
 
 namespace quorvel::ui {
