@@ -58,6 +58,7 @@ class WorkerTest : public QObject {
 
 private slots:
     void posts_arrive_in_order_on_the_gui_thread_then_the_last_call();
+    void the_last_call_comes_after_the_thread_has_ended();
     void a_job_without_a_last_call_still_ends();
     void the_last_call_can_start_the_next_job();
     void start_while_a_job_runs_is_refused();
@@ -71,20 +72,17 @@ private slots:
 
 void WorkerTest::posts_arrive_in_order_on_the_gui_thread_then_the_last_call() {
     constexpr int kPosts = 1000;
-    Worker worker(nullptr);
     std::atomic<bool> job_on_gui_thread{true};
-    std::atomic<bool> thread_ended{false};
     std::vector<int> seen;
     bool all_on_gui_thread = true;
     bool last_ran = false;
     bool running_in_last = true;
-    bool ended_before_last = false;
     std::size_t seen_before_last = 0;
 
+    Worker worker(nullptr);
     QVERIFY(!worker.running());
     QVERIFY(worker.start([&](const Worker::Post& post) -> std::function<void()> {
         job_on_gui_thread = on_gui_thread();
-        watch_end_of_this_thread(&thread_ended);
         for (int i = 0; i < kPosts; ++i) {
             post([&, i] {
                 all_on_gui_thread = all_on_gui_thread && on_gui_thread();
@@ -94,7 +92,6 @@ void WorkerTest::posts_arrive_in_order_on_the_gui_thread_then_the_last_call() {
         return [&] {
             all_on_gui_thread = all_on_gui_thread && on_gui_thread();
             running_in_last = worker.running();
-            ended_before_last = thread_ended;
             seen_before_last = seen.size();
             last_ran = true;
         };
@@ -109,14 +106,41 @@ void WorkerTest::posts_arrive_in_order_on_the_gui_thread_then_the_last_call() {
     for (int i = 0; i < kPosts; ++i) expected[i] = i;
     QCOMPARE(seen, expected);
     QVERIFY(!running_in_last);
-    QVERIFY(ended_before_last);
     QVERIFY(!worker.running());
     QVERIFY(!worker.cancelled());
 }
 
-void WorkerTest::a_job_without_a_last_call_still_ends() {
+// The last call may free what the job used, so its thread must be over by then.
+// The thread lingers in its end until the last call has begun (or a while
+// has passed): a last call that did not wait for the thread begins meanwhile.
+void WorkerTest::the_last_call_comes_after_the_thread_has_ended() {
+    constexpr int kLingerMs = 300;
+    std::atomic<bool> last_began{false};
+    std::atomic<bool> thread_ended{false};
+    bool ended_in_last = false;
+    bool last_ran = false;
+
     Worker worker(nullptr);
+    QVERIFY(worker.start([&](const Worker::Post&) -> std::function<void()> {
+        QObject::connect(QThread::currentThread(), &QThread::finished, [&] {
+            const QDeadlineTimer linger(kLingerMs);
+            while (!last_began && !linger.hasExpired()) std::this_thread::yield();
+            thread_ended = true;
+        });
+        return [&] {
+            last_began = true;
+            ended_in_last = thread_ended;
+            last_ran = true;
+        };
+    }));
+    QTRY_VERIFY(last_ran);
+    QVERIFY(ended_in_last);
+}
+
+void WorkerTest::a_job_without_a_last_call_still_ends() {
     bool posted = false;
+
+    Worker worker(nullptr);
     QVERIFY(worker.start([&](const Worker::Post& post) -> std::function<void()> {
         post([&] { posted = true; });
         return {};
@@ -131,10 +155,11 @@ void WorkerTest::a_job_without_a_last_call_still_ends() {
 
 // A window that runs one job after another starts the next from the last call.
 void WorkerTest::the_last_call_can_start_the_next_job() {
-    Worker worker(nullptr);
     std::vector<int> seen;
     bool restarted = false;
     bool second_done = false;
+
+    Worker worker(nullptr);
     QVERIFY(worker.start([&](const Worker::Post& post) -> std::function<void()> {
         post([&] { seen.push_back(1); });
         return [&] {
@@ -151,16 +176,17 @@ void WorkerTest::the_last_call_can_start_the_next_job() {
 }
 
 void WorkerTest::start_while_a_job_runs_is_refused() {
-    Worker worker(nullptr);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> go_on{false};
     std::atomic<bool> second_ran{false};
     std::vector<int> seen;
     bool first_done = false;
 
-    QVERIFY(worker.start([&, released](const Worker::Post& post) -> std::function<void()> {
+    Worker worker(nullptr);
+    const std::atomic<bool>* flag = worker.cancel_flag();
+    QVERIFY(worker.start([&](const Worker::Post& post) -> std::function<void()> {
         post([&] { seen.push_back(1); });
-        released.wait();
+        // Held here until let go; a failed check ends the test and stops it.
+        while (!go_on && !*flag) std::this_thread::yield();
         post([&] { seen.push_back(2); });
         return [&] { first_done = true; };
     }));
@@ -172,7 +198,7 @@ void WorkerTest::start_while_a_job_runs_is_refused() {
     // The refused start must not have disowned the first job's posts.
     QTRY_COMPARE(seen, std::vector<int>{1});
     QVERIFY(worker.running());
-    release.set_value();
+    go_on = true;
     QTRY_VERIFY(first_done);
     QVERIFY(drain());
     QCOMPARE(seen, (std::vector<int>{1, 2}));
@@ -181,13 +207,13 @@ void WorkerTest::start_while_a_job_runs_is_refused() {
 }
 
 void WorkerTest::cancel_lets_the_job_end_and_deliver() {
-    Worker worker(nullptr);
-    const std::atomic<bool>* flag = worker.cancel_flag();
     std::atomic<bool> gave_up{false};
     std::vector<int> seen;
     bool last_ran = false;
     bool cancelled_in_last = false;
 
+    Worker worker(nullptr);
+    const std::atomic<bool>* flag = worker.cancel_flag();
     QVERIFY(worker.start([&](const Worker::Post& post) -> std::function<void()> {
         post([&] { seen.push_back(1); });
         gave_up = !wait_for(flag);
@@ -227,8 +253,6 @@ void WorkerTest::cancel_lets_the_job_end_and_deliver() {
 
 void WorkerTest::stop_waits_for_the_job_and_drops_all_it_posted() {
     constexpr int kPostsAfterCancel = 1000;
-    Worker worker(nullptr);
-    const std::atomic<bool>* flag = worker.cancel_flag();
     std::promise<void> reached;
     std::future<void> reached_future = reached.get_future();
     std::atomic<bool> gave_up{false};
@@ -237,6 +261,8 @@ void WorkerTest::stop_waits_for_the_job_and_drops_all_it_posted() {
     std::vector<int> stale;  // anything the stopped job got delivered
     bool last_ran = false;
 
+    Worker worker(nullptr);
+    const std::atomic<bool>* flag = worker.cancel_flag();
     QVERIFY(worker.start([&](const Worker::Post& post) -> std::function<void()> {
         watch_end_of_this_thread(&thread_ended);
         post([&] { stale.push_back(1); });
@@ -256,11 +282,8 @@ void WorkerTest::stop_waits_for_the_job_and_drops_all_it_posted() {
     QVERIFY(!worker.running());
     QVERIFY(worker.cancelled());
 
-    QVERIFY(drain());
-    QVERIFY(stale.empty());
-    QVERIFY(!last_ran);
-
-    // The next job is delivered in full, with none of the stopped one mixed in.
+    // Started before the stopped job's posts are taken off the queue: they
+    // must not be taken for the new job's.
     std::atomic<bool> flag_at_start{true};
     std::vector<int> seen;
     bool next_done = false;
@@ -272,8 +295,26 @@ void WorkerTest::stop_waits_for_the_job_and_drops_all_it_posted() {
     }));
     QVERIFY(!worker.cancelled());
     QTRY_VERIFY(next_done);
+    QVERIFY(drain());
     QVERIFY(!flag_at_start);
     QCOMPARE(seen, (std::vector<int>{10, 11}));
+    QVERIFY(stale.empty());
+    QVERIFY(!last_ran);
+
+    // And with nothing started after it, they never come either.
+    std::promise<void> reached_again;
+    std::future<void> reached_again_future = reached_again.get_future();
+    QVERIFY(worker.start([&](const Worker::Post& post) -> std::function<void()> {
+        post([&] { stale.push_back(3); });
+        reached_again.set_value();
+        gave_up = !wait_for(flag);
+        post([&] { stale.push_back(4); });
+        return [&] { last_ran = true; };
+    }));
+    reached_again_future.wait();
+    QVERIFY(worker.stop());
+    QVERIFY(drain());
+    QVERIFY(!gave_up);
     QVERIFY(stale.empty());
     QVERIFY(!last_ran);
 }
@@ -281,12 +322,12 @@ void WorkerTest::stop_waits_for_the_job_and_drops_all_it_posted() {
 // The job is done but its last call still queued: the worker still counts it
 // as running, and stopping it drops that call.
 void WorkerTest::stop_after_the_job_returned_drops_its_last_call() {
-    Worker worker(nullptr);
     std::promise<void> returning;
     std::future<void> returning_future = returning.get_future();
     bool posted_ran = false;
     bool last_ran = false;
 
+    Worker worker(nullptr);
     QVERIFY(worker.start([&](const Worker::Post& post) -> std::function<void()> {
         post([&] { posted_ran = true; });
         returning.set_value();
@@ -302,37 +343,49 @@ void WorkerTest::stop_after_the_job_returned_drops_its_last_call() {
     QVERIFY(!worker.stop());
 }
 
-// A window may stop the job from its handling of one of the job's posts.
+// A window may, on one of the job's posts, replace the job with a new one (the
+// player changed what it works on); the rest of the old job's posts are
+// already queued by then, ahead of the new job's.
 void WorkerTest::stop_from_a_post_drops_the_rest() {
-    Worker worker(nullptr);
-    const std::atomic<bool>* flag = worker.cancel_flag();
     std::atomic<bool> gave_up{false};
     std::vector<int> seen;
     bool stopped = false;
+    bool restarted = false;
     bool last_ran = false;
+    bool next_done = false;
 
+    Worker worker(nullptr);
+    const std::atomic<bool>* flag = worker.cancel_flag();
+    const Worker::Job next = [&](const Worker::Post& post) -> std::function<void()> {
+        post([&] { seen.push_back(10); });
+        return [&] { next_done = true; };
+    };
     QVERIFY(worker.start([&](const Worker::Post& post) -> std::function<void()> {
         post([&] {
             seen.push_back(1);
             stopped = worker.stop();
+            restarted = worker.start(next);
         });
         post([&] { seen.push_back(2); });
         gave_up = !wait_for(flag);
         post([&] { seen.push_back(3); });
         return [&] { last_ran = true; };
     }));
-    QTRY_VERIFY(stopped);
-    QVERIFY(!worker.running());
+    QTRY_VERIFY(next_done);
     QVERIFY(drain());
+    QVERIFY(stopped);
+    QVERIFY(restarted);
     QVERIFY(!gave_up);
-    QCOMPARE(seen, std::vector<int>{1});
+    QCOMPARE(seen, (std::vector<int>{1, 10}));
     QVERIFY(!last_ran);
+    QVERIFY(!worker.running());
 }
 
 void WorkerTest::stop_without_a_job() {
+    bool done = false;
+
     Worker worker(nullptr);
     QVERIFY(!worker.stop());
-    bool done = false;
     QVERIFY(worker.start([&](const Worker::Post&) -> std::function<void()> { return [&] { done = true; }; }));
     QTRY_VERIFY(done);
     // Ended on its own: nothing left to stop, and it was not cancelled.
@@ -341,8 +394,6 @@ void WorkerTest::stop_without_a_job() {
 }
 
 void WorkerTest::destroying_the_worker_ends_its_job() {
-    auto worker = std::make_unique<Worker>(nullptr);
-    const std::atomic<bool>* flag = worker->cancel_flag();
     std::promise<void> reached;
     std::future<void> reached_future = reached.get_future();
     std::atomic<bool> gave_up{false};
@@ -351,6 +402,8 @@ void WorkerTest::destroying_the_worker_ends_its_job() {
     // Shared so that a call delivered after the worker is gone finds it alive.
     auto delivered = std::make_shared<std::atomic<int>>(0);
 
+    auto worker = std::make_unique<Worker>(nullptr);
+    const std::atomic<bool>* flag = worker->cancel_flag();
     QVERIFY(worker->start([&, delivered](const Worker::Post& post) -> std::function<void()> {
         watch_end_of_this_thread(&thread_ended);
         post([delivered] { ++*delivered; });

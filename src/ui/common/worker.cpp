@@ -24,6 +24,8 @@ bool Worker::start(Job job) {
     return true;
 }
 
+// A call runs only while its own job does: a stopped job has no thread, and
+// a job started since has another number.
 void Worker::post(unsigned job, std::function<void()> call) {
     QMetaObject::invokeMethod(
         this,
@@ -43,7 +45,6 @@ bool Worker::stop() {
     if (!thread_) return false;
     cancelled_ = true;
     join();
-    ++job_;  // what it posted on the way is dropped
     return true;
 }
 
