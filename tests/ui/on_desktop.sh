@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs a window test on a real X desktop, Xvfb with openbox on Qt's xcb
+# platform, so that the keys a desktop gives a text box are there as a player
+# has them (the offscreen platform has none of them).
+# Usage: on_desktop.sh TEST_PROGRAM [ARGUMENT...]
+# Exit status that of the test; 77 skipped (no X server or window manager).
+set -u
+
+readonly SKIP=77
+
+if [ "${1:-}" != "--inside" ]; then
+    [ $# -ge 1 ] || { echo "usage: $0 TEST_PROGRAM [ARGUMENT...]" >&2; exit 2; }
+    for tool in xvfb-run Xvfb openbox xprop timeout; do
+        command -v "$tool" >/dev/null 2>&1 || { echo "SKIPPED: $tool is not installed"; exit $SKIP; }
+    done
+    timeout 20 xvfb-run -a true >/dev/null 2>&1 || { echo "SKIPPED: no X server can be started here"; exit $SKIP; }
+    exec timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$(readlink -f "$0")" --inside "$@"
+fi
+shift
+
+openbox >/dev/null 2>&1 &
+wm=$!
+# The window manager has the screen once it names itself on the root window.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "SKIPPED: openbox did not start"; exit $SKIP; }
+
+QT_QPA_PLATFORM=xcb "$@"
+status=$?
+kill "$wm" 2>/dev/null
+wait "$wm" 2>/dev/null
+exit $status
