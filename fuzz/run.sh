@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${QUORVEL_FUZZ_BUILD:-build-fuzz}
 mkdir -p art
-for target in fuzz_charfile fuzz_conversions fuzz_script fuzz_check fuzz_explain fuzz_args; do
+for target in fuzz_charfile fuzz_code fuzz_conversions fuzz_script fuzz_check fuzz_explain fuzz_args; do
   found=$(mktemp -d)
   echo "== $target, ${seconds}s"
   # -timeout: an input that takes seconds is a finding too.

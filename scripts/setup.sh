@@ -8,7 +8,7 @@
 QUORVEL_PLAYER_PACKAGES=(
   g++ make cmake
   qt6-base-dev qt6-charts-dev libxcb1-dev
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev libcli11-dev zlib1g-dev
   fonts-liberation
 )
 
@@ -21,6 +21,7 @@ QUORVEL_PACKAGES=(
   clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
   xvfb xauth
   openbox xdotool x11-utils imagemagick fonts-dejavu-core
+  dbus at-spi2-core python3-pyatspi
   dpkg-dev
   help2man librsvg2-bin
   lintian appstream desktop-file-utils

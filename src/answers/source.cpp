@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "answers/text.h"
+#include "files/build_code.h"
 #include "files/character_file.h"
 #include "files/save_load.h"
 #include "recalc/recalc.h"
@@ -80,14 +81,13 @@ Input read_input(const std::string& file, std::string_view kind) {
     return input;
 }
 
-Build load_build(const std::string& file) {
+namespace {
+
+// A build from the bytes of a character file, as Load reads them; `name` goes
+// in the model box.
+Build load_bytes(std::string bytes, const std::string& name) {
     Build build;
-    Input input = read_input(file);
-    if (!input.bytes) {
-        build.problem = input.problem;
-        return build;
-    }
-    build.bytes = std::move(*input.bytes);
+    build.bytes = std::move(bytes);
     const auto tag = first_field(build.bytes);
     const auto id = tag ? class_from_tag(*tag) : std::nullopt;
     if (!tag || tag->empty()) {
@@ -100,7 +100,7 @@ Build load_build(const std::string& file) {
     }
     const ReadResult read = read_character_file(build.bytes, *tag);
     Sheet sheet = new_sheet(*id);
-    sheet.model = file;
+    sheet.model = name;
     FirstMessage prompter;
     ReadBytes source(build.bytes);
     load_Click(sheet, prompter, source);
@@ -111,6 +111,28 @@ Build load_build(const std::string& file) {
     }
     build.sheet = std::move(sheet);
     return build;
+}
+
+// A file of that name is what it names, even where the name would read as a
+// code; a link is always a code.
+bool names_a_code(const std::string& source) {
+    if (!looks_like_code(source) || is_stdin(source)) return false;
+    if (source.find(':') != std::string::npos) return true;
+    struct stat st {};
+    return ::lstat(source.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
+Build load_build(const std::string& source) {
+    if (names_a_code(source)) {
+        DecodedCode code = decode_build_code(source);
+        if (!code.bytes) return {std::nullopt, code.problem, {}};
+        return load_bytes(std::move(*code.bytes), "");
+    }
+    Input input = read_input(source);
+    if (!input.bytes) return {std::nullopt, input.problem, {}};
+    return load_bytes(std::move(*input.bytes), source);
 }
 
 Build build_from(const std::string& source) {

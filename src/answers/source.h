@@ -38,6 +38,9 @@ std::string error_text(int error);
 // field names, exactly as the Load command would load it. A file that does not
 // load gives no sheet and the reason with the line where the reader stopped,
 // e.g. "the Hardcore field is not 0, 1 or 2, line 2" (escaped, ready to show).
+// A build code or a link (quorvel:CODE) in place of FILE is read as the file
+// it holds, with an empty model box; a damaged one gives the code's message.
+// Where a file bears a name that reads as a code, the file is meant.
 struct Build {
     std::optional<Sheet> sheet;
     std::string problem;

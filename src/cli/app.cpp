@@ -149,7 +149,7 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::string report_file;
     Format report_format = Format::text;
     auto* report = app.add_subcommand("report", "loads a character file and prints the build");
-    positional(report, "FILE", report_file, "the character file, - for stdin")->required();
+    positional(report, "FILE", report_file, "the character file (- for stdin), or a build code or link")->required();
     add_choice(report, "--format", report_format,
                {{"text", Format::text}, {"json", Format::json}, {"csv", Format::csv}},
                "text (the default), json or csv");
@@ -159,8 +159,8 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     bool changed_only = false;
     Format compare_format = Format::text;
     auto* compare = app.add_subcommand("compare", "two builds side by side, with the differences (B - A)");
-    positional(compare, "A", a_file, "the first character file, - for stdin")->required();
-    positional(compare, "B", b_file, "the second character file, - for stdin")->required();
+    positional(compare, "A", a_file, "the first character file (- for stdin), or a build code or link")->required();
+    positional(compare, "B", b_file, "the second character file (- for stdin), or a build code or link")->required();
     compare->add_flag("--changed", changed_only, "leave out the rows equal in both");
     add_choice(compare, "--format", compare_format, kTextOrJson, "text (the default) or json");
 
@@ -168,7 +168,7 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     NextOrder next_order = NextOrder::row;
     Format next_format = Format::text;
     auto* next = app.add_subcommand("next", "what one more point in each row costs and changes");
-    positional(next, "FILE", next_file, "the character file, - for stdin")->required();
+    positional(next, "FILE", next_file, "the character file (- for stdin), or a build code or link")->required();
     add_choice(next, "--sort", next_order, {{"row", NextOrder::row}, {"cost", NextOrder::cost}},
                "row (the default) or cost");
     add_choice(next, "--format", next_format, kTextOrJson, "text (the default) or json");
@@ -184,15 +184,33 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::vector<std::string> explain_rows;
     Format explain_format = Format::text;
     auto* explain = app.add_subcommand("explain", "how each final value of a build comes about, and what is wasted");
-    positional(explain, "FILE", explain_file, "the character file, - for stdin")->required();
+    positional(explain, "FILE", explain_file, "the character file (- for stdin), or a build code or link")->required();
     positional(explain, "ROW", explain_rows, "a row by name or index 0..35 (all of them when none is given)");
     add_choice(explain, "--format", explain_format, kTextOrJson, "text (the default) or json");
     explain->footer(names_footer("ROW is an index 0..35 or", captions({"weapon", "armor", "speed", "athlete"}, kRows)));
 
+    std::string code_source;
+    auto* code =
+        app.add_subcommand("code", "prints the build code of a build, one line to paste where players read it");
+    positional(code, "SOURCE", code_source,
+               "a character file (- for stdin), a build code or link, or warr, mage or seyan for a fresh sheet")
+        ->required();
+
+    std::string save_source;
+    std::string save_name;
+    bool save_force = false;
+    auto* save_command =
+        app.add_subcommand("save", "writes a build to a character file, as the sheet's Save writes it");
+    positional(save_command, "SOURCE", save_source,
+               "a character file (- for stdin), a build code or link, or warr, mage or seyan for a fresh sheet")
+        ->required();
+    positional(save_command, "NAME", save_name, "the character file to write")->required();
+    save_command->add_flag("--force", save_force, "replace an existing NAME");
+
     PlanOptions plan_options;
     auto* plan = app.add_subcommand("plan", "the cheapest build that reaches given values, or the best for a budget");
     positional(plan, "SOURCE", plan_options.source,
-               "a character file (- for stdin), or warr, mage or seyan for a fresh sheet")
+               "a character file (- for stdin), a build code or link, or warr, mage or seyan for a fresh sheet")
         ->required();
     plan->add_option("--reach", plan_options.reach, "a value to reach: NAME shows at least VALUE")
         ->type_name("NAME=VALUE");
@@ -212,9 +230,10 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     RouteOptions route_options;
     auto* route = app.add_subcommand("route", "the order of raises from one build to another that keeps values high");
     positional(route, "FROM", route_options.from,
-               "the character file to start from (- for stdin), or warr, mage or seyan for a fresh sheet")
+               "the character file to start from (- for stdin), a build code or link, or warr, mage or seyan")
         ->required();
-    route->add_option("--to", route_options.to, "the character file to end at, - for stdin")->type_name("FILE");
+    route->add_option("--to", route_options.to, "the character file to end at (- for stdin), or a build code or link")
+        ->type_name("FILE");
     route->add_flag("--to-plan", route_options.to_plan, "end at the plan of --reach or --maximize from FROM");
     route
         ->add_option("--keep", route_options.keep,
@@ -280,6 +299,8 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*compare) status = run_compare(a_file, b_file, changed_only, compare_format, out, err);
     if (*next) status = run_next(next_file, next_order, next_format, out, err);
     if (*check) status = run_check(check_files, check_options, out, err);
+    if (*code) status = run_code(code_source, out, err);
+    if (*save_command) status = run_save(save_source, save_name, save_force, err);
     if (*explain) status = run_explain(explain_file, explain_rows, explain_format, out, err);
     if (*plan) {
         plan_options.save_given = save->count() > 0;

@@ -10,7 +10,9 @@
 #include "cli/cli_support.h"
 #include "cli/driver.h"
 #include "commands/commands.h"
+#include "files/build_code.h"
 #include "files/character_file.h"
+#include "files/save_load.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
 
@@ -398,6 +400,48 @@ std::string joined(const std::vector<std::string>& parts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The build as Save would write it.
+std::optional<Sheet> saved_source(const std::string& source, std::ostream& err) {
+    const Build b = answers::build_from(source);
+    if (!b.sheet) {
+        print_load_failure(err, source, b);
+        return std::nullopt;
+    }
+    Sheet s = *b.sheet;
+    calculate_Click(s);
+    return s;
+}
+
+}  // namespace
+
+int run_code(const std::string& source, std::ostream& out, std::ostream& err) {
+    const auto s = saved_source(source, err);
+    if (!s) return kFailure;
+    out << build_code(character_file_text(*s)) << '\n';
+    return kSuccess;
+}
+
+int run_save(const std::string& source, const std::string& name, bool force, std::ostream& err) {
+    const auto s = saved_source(source, err);
+    if (!s) return kFailure;
+    // As the sheet's Save says of a box left empty.
+    if (name.empty()) {
+        print_error(err, std::string(kSaveFailedText));
+        return kFailure;
+    }
+    if (const auto why = refuse_to_replace(name, force)) {
+        print_error(err, *why);
+        return kFailure;
+    }
+    if (const auto why = answers::save_build(*s, name)) {
+        print_error(err, escaped(name) + ": cannot save: " + *why);
+        return kFailure;
+    }
+    return kSuccess;
+}
 
 int run_check(const std::vector<std::string>& files, const CheckOptions& options, std::ostream& out, std::ostream&) {
     int status = 0;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <streambuf>
 #include <vector>
@@ -21,6 +22,15 @@ void print_error(std::ostream& err, std::string_view text) { err << kProgramPref
 void print_usage_error(std::ostream& err, std::string_view text, std::string_view subcommand) {
     print_error(err, text);
     err << "Try 'quorvel-cli " << subcommand << (subcommand.empty() ? "" : " ") << "--help'.\n";
+}
+
+std::optional<std::string> refuse_to_replace(const std::string& file, bool force) {
+    if (force) return std::nullopt;  // what fails then, the save itself says
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(file, error);
+    if (status.type() == std::filesystem::file_type::none) return escaped(file) + ": " + error.message();
+    if (std::filesystem::exists(status)) return escaped(file) + " exists; --force replaces it";
+    return std::nullopt;
 }
 
 void print_load_failure(std::ostream& err, const std::string& file, const Build& build) {

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,11 @@ int run_reporting(std::string_view subcommand, std::ostream& err, Body&& body) {
         return kFailure;
     }
 }
+
+// Why FILE is not to be written without `force`: it exists ("FILE exists;
+// --force replaces it"), or its name cannot be looked up (too long, in a
+// folder not to be searched); nothing when it may be written, or with `force`.
+std::optional<std::string> refuse_to_replace(const std::string& file, bool force);
 
 // The message of a file that did not load, for `err`:
 // "quorvel-cli: damaged.txt: the Hardcore field is not 0, 1 or 2, line 2".

@@ -56,6 +56,13 @@ inline int run_compare(const std::string& a, const std::string& b, bool changed_
 enum class NextOrder { row, cost };
 int run_next(const std::string& file, NextOrder order, Format format, std::ostream& out, std::ostream& err);
 
+// The build code of a build: a file, "-", a code or link, or a class tag.
+int run_code(const std::string& source, std::ostream& out, std::ostream& err);
+
+// Writes the build of `source` to NAME as the sheet's Save writes it (atomic);
+// an existing NAME only with `force`.
+int run_save(const std::string& source, const std::string& name, bool force, std::ostream& err);
+
 // One verdict a file: "ok" for a file exactly as Save writes it, "loads, but"
 // and what differs for one that loads all the same, or why it would not load
 // and the line where the reader stopped. Status 1 when any file fails, and

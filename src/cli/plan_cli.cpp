@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <iomanip>
 #include <optional>
 #include <ostream>
@@ -67,15 +66,6 @@ answers::PlanAsk read_question(const PlanOptions& o) {
     return q;
 }
 
-// Whether FILE is there to be replaced; a name the system cannot look up
-// (too long, in a folder not to be searched) fails before the plan is made.
-bool exists(const std::string& file) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(file, error);
-    if (status.type() == std::filesystem::file_type::none) throw Failure{escaped(file) + ": " + error.message()};
-    return std::filesystem::exists(status);
-}
-
 // The question and its bounds, checked against the source build.
 PlanQuestion question_of(const PlanOptions& o, const Sheet& source) {
     PlanQuestion p = answers::plan_question(read_question(o), source);
@@ -87,7 +77,8 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
     const answers::PlanAsk ask = read_question(o);  // a usage fault is told before any file is read
     const Sheet source = load_source(o.source);
     PlanQuestion asked = question_of(o, source);
-    if (!o.save.empty() && !o.force && exists(o.save)) throw Failure{escaped(o.save) + " exists; --force replaces it"};
+    if (!o.save.empty())
+        if (const auto why = refuse_to_replace(o.save, o.force)) throw Failure{*why};
 
     const plan::Bounds& bounds = asked.bounds;
     plan::Question& q = asked.question;

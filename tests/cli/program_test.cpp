@@ -82,7 +82,8 @@ TEST_F(Program, TheTableOfCases) {
          "",
          2,
          false,
-         "^quorvel-cli: 'bogus' is not a subcommand \\(script, report, compare, next, check, explain, plan, route\\)\n"
+         "^quorvel-cli: 'bogus' is not a subcommand \\(script, report, compare, next, check, explain, code, save, "
+         "plan, route\\)\n"
          "Try 'quorvel-cli --help'\\.\n$"},
         {{}, "", 2, false, "^quorvel-cli: A subcommand is required\nTry 'quorvel-cli --help'\\.\n$"},
         {{"report"}, "", 2, false, "^quorvel-cli: [^\n]*FILE is required\n" + kTryReport},
@@ -228,7 +229,8 @@ TEST_F(Program, UsageErrorsNameTheFault) {
          usage("explain: 'nosuch' is not a row (a row caption, an index 0..35, weapon, armor, speed or athlete)",
                "explain")},
         {{"bogus"},
-         usage("'bogus' is not a subcommand (script, report, compare, next, check, explain, plan, route)", "")},
+         usage("'bogus' is not a subcommand (script, report, compare, next, check, explain, code, save, plan, route)",
+               "")},
     };
     for (const auto& [args, err] : cases) {
         SCOPED_TRACE(joined(args));
