@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "support/temp_folder.h"
+#include "ui/planner/explain_window.h"
 #include "ui/sheets/menu_window.h"
 #include "ui/sheets/sheet_window.h"
 #include "ui_support.h"
@@ -22,6 +24,7 @@ using quorvel::test::BoxAnswerer;
 using quorvel::test::control;
 using quorvel::test::hover;
 using quorvel::test::type_into;
+using quorvel::ui::ExplainWindow;
 using quorvel::ui::MenuWindow;
 using quorvel::ui::SheetWindow;
 
@@ -58,6 +61,11 @@ private slots:
     void message_boxes_data();
     void message_boxes();
     void focus_comes_back_after_a_box();
+    void window_keys_beat_the_boxes_own_data();
+    void window_keys_beat_the_boxes_own();
+    void editing_keys_stay_the_boxes_own();
+    void menu_by_keyboard_highlights_its_first_item_data();
+    void menu_by_keyboard_highlights_its_first_item();
 
 private:
     QWidget* w() { return window_.get(); }
@@ -393,6 +401,100 @@ void EventsTest::focus_comes_back_after_a_box() {
     QCOMPARE(answer.seen.size(), 1u);
     QTRY_COMPARE(QApplication::activeWindow(), w());
     QCOMPARE(QApplication::focusWidget(), model);
+}
+
+void EventsTest::window_keys_beat_the_boxes_own_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("opens");  // the object name of the window, or "menu"
+    QTest::addColumn<int>("row");        // the row explained, -1 for the summary
+    const int ctrl = int(Qt::ControlModifier);
+    const int shift = int(Qt::ShiftModifier);
+    // On X11 a line edit binds Ctrl+E to the end of the line.
+    QTest::newRow("Ctrl+E in the Sword base box") << "base_9" << int(Qt::Key_E) << ctrl << "explain" << 9;
+    QTest::newRow("Ctrl+E in the Sword gear box") << "gear_9" << int(Qt::Key_E) << ctrl << "explain" << 9;
+    QTest::newRow("Ctrl+E in the model box") << "model" << int(Qt::Key_E) << ctrl << "explain" << -1;
+    QTest::newRow("Ctrl+P in the Sword base box") << "base_9" << int(Qt::Key_P) << ctrl << "plan" << -1;
+    QTest::newRow("Ctrl+P in the model box") << "model" << int(Qt::Key_P) << ctrl << "plan" << -1;
+    QTest::newRow("Shift+F10 in the Sword base box") << "base_9" << int(Qt::Key_F10) << shift << "menu" << -1;
+    QTest::newRow("Shift+F10 in the model box") << "model" << int(Qt::Key_F10) << shift << "menu" << -1;
+}
+
+void EventsTest::window_keys_beat_the_boxes_own() {
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, opens);
+    QFETCH(int, row);
+    auto* edit = control<QLineEdit>(w(), box);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QVERIFY(edit->hasFocus());
+    type_into(edit, QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QCOMPARE(edit->cursorPosition(), 0);
+
+    QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (opens == QLatin1String("menu")) {
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QApplication::activePopupWidget()->close();
+    } else {
+        auto* opened = w()->findChild<QWidget*>(opens);
+        QVERIFY(opened);
+        QVERIFY(opened->isVisible());
+        if (auto* explain = qobject_cast<ExplainWindow*>(opened))
+            QCOMPARE(explain->row(), row < 0 ? std::nullopt : std::optional<int>(row));
+    }
+    // The box did nothing with the key.
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+    QCOMPARE(edit->cursorPosition(), 0);
+}
+
+void EventsTest::editing_keys_stay_the_boxes_own() {
+    auto* edit = control<QLineEdit>(w(), "base", 9);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    type_into(edit, QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_End);
+    QCOMPARE(edit->cursorPosition(), 2);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(edit->selectedText(), QStringLiteral("12"));
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QString());
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+    QVERIFY(!w()->findChild<QWidget*>(QStringLiteral("explain")));
+}
+
+void EventsTest::menu_by_keyboard_highlights_its_first_item_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("highlighted");
+    QTest::newRow("Menu key") << "menu key" << true;
+    QTest::newRow("Shift+F10") << "shift+f10" << true;
+    QTest::newRow("right click") << "mouse" << false;
+}
+
+void EventsTest::menu_by_keyboard_highlights_its_first_item() {
+    QFETCH(QString, how);
+    QFETCH(bool, highlighted);
+    auto* base = control<QLineEdit>(w(), "base", 9);
+    QTest::mouseClick(base, Qt::LeftButton);
+    QVERIFY(base->hasFocus());
+    if (how == QLatin1String("menu key")) {
+        // As the platform hands the Menu key on: to the window, for its focus.
+        QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(), QPoint(), Qt::NoModifier);
+        QApplication::sendEvent(w()->windowHandle(), &e);
+    } else if (how == QLatin1String("shift+f10")) {
+        QTest::keyClick(base, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        const QPoint at = base->rect().center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, base->mapToGlobal(at));
+        QApplication::sendEvent(base, &e);
+    }
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QCOMPARE(menu->activeAction(), highlighted ? menu->actions().constFirst() : nullptr);
+    menu->close();
 }
 
 int main(int argc, char** argv) {

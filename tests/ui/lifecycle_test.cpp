@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ui/planner/explain_window.h"
+#include "ui/planner/plan_window.h"
 #include "ui/sheets/menu_window.h"
 #include "ui_support.h"
 
@@ -50,6 +52,9 @@ private slots:
     void quit_ends_the_program_with_sheets_shown_and_hidden();
     void closing_the_menu_ends_the_program();
     void closing_every_sheet_does_not();
+    void hidden_sheet_takes_its_windows_along_data();
+    void hidden_sheet_takes_its_windows_along();
+    void closed_sheet_closes_its_windows();
 };
 
 void LifecycleTest::menu_window() {
@@ -200,6 +205,63 @@ void LifecycleTest::closing_every_sheet_does_not() {
     });
     QCOMPARE(code, 42);
     QVERIFY(menu.isVisible());
+}
+
+void LifecycleTest::hidden_sheet_takes_its_windows_along_data() {
+    QTest::addColumn<bool>("explain");  // open when the sheet is hidden
+    QTest::addColumn<bool>("plan");
+    QTest::newRow("explain and plan") << true << true;
+    QTest::newRow("explain alone") << true << false;
+    QTest::newRow("plan alone") << false << true;
+}
+
+void LifecycleTest::hidden_sheet_takes_its_windows_along() {
+    QFETCH(bool, explain);
+    QFETCH(bool, plan);
+    MenuWindow menu;
+    menu.show();
+    click(&menu, "Command3");
+    SheetWindow* warr = menu.sheet_window(ClassId::warr);
+    // Both made, then those not asked for closed: a closed one stays closed.
+    QWidget* explain_window = warr->open_explain(std::nullopt);
+    QWidget* plan_window = warr->open_plan(false);
+    if (!explain) explain_window->close();
+    if (!plan) plan_window->close();
+
+    click(&menu, "Command3");
+    QVERIFY(!warr->isVisible());
+    QVERIFY(!explain_window->isVisible());
+    QVERIFY(!plan_window->isVisible());
+
+    click(&menu, "Command3");
+    QVERIFY(warr->isVisible());
+    QCOMPARE(explain_window->isVisible(), explain);
+    QCOMPARE(plan_window->isVisible(), plan);
+
+    // Hidden again after the player closed them: they stay closed.
+    explain_window->close();
+    plan_window->close();
+    click(&menu, "Command3");
+    click(&menu, "Command3");
+    QVERIFY(warr->isVisible());
+    QVERIFY(!explain_window->isVisible());
+    QVERIFY(!plan_window->isVisible());
+}
+
+void LifecycleTest::closed_sheet_closes_its_windows() {
+    MenuWindow menu;
+    menu.show();
+    click(&menu, "Command3");
+    SheetWindow* warr = menu.sheet_window(ClassId::warr);
+    QPointer<QWidget> explain_window = warr->open_explain(9);
+    QPointer<QWidget> plan_window = warr->open_plan(false);
+    click(&menu, "Command3");
+    click(&menu, "Command3");
+    QVERIFY(explain_window->isVisible() && plan_window->isVisible());
+    warr->close();
+    settle();
+    QVERIFY(!explain_window);
+    QVERIFY(!plan_window);
 }
 
 int main(int argc, char** argv) {

@@ -56,16 +56,40 @@ QStringList waste_lines(const std::string& waste) {
     return lines;
 }
 
+// Update also releases the focus lock of the row whose box was clicked into;
+// the lock is no figure, and the player has typed nothing for it.
+bool waits_for_update(const Sheet& shown, const Sheet& updated) {
+    Sheet unlocked = shown;
+    for (std::size_t i = 0; i < unlocked.rows.size(); ++i) {
+        unlocked.rows[i].up_enabled = updated.rows[i].up_enabled;
+        unlocked.rows[i].down_enabled = updated.rows[i].down_enabled;
+    }
+    return !(unlocked == updated);
+}
+
 }  // namespace
+
+bool claims_shortcut(const QWidget* window, const QKeyEvent* key) {
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction* action : window->actions()) {
+        if (action->isEnabled() && action->shortcuts().contains(pressed)) return true;
+    }
+    return false;
+}
 
 ExplainWindow::ExplainWindow(SheetHost* sheet) : QWidget(sheet, Qt::Window), sheet_(sheet) {
     setObjectName(QStringLiteral("explain"));
     pending_ = new QLabel(QString::fromLatin1(kPendingText), this);
     pending_->setObjectName(QStringLiteral("pending"));
     pending_->setWordWrap(true);
+    // Its room is kept while it is hidden: the table below it stays put.
+    QSizePolicy keep_room = pending_->sizePolicy();
+    keep_room.setRetainSizeWhenHidden(true);
+    pending_->setSizePolicy(keep_room);
     headline_ = new QLabel(this);
     headline_->setObjectName(QStringLiteral("headline"));
     headline_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    headline_->setAccessibleName(QStringLiteral("Build"));
     terms_ = new TermTable(this);
     terms_->setObjectName(QStringLiteral("terms"));
     terms_->setHeaderLabels({QStringLiteral("Term"), QStringLiteral("Value"), QStringLiteral("How it comes about")});
@@ -74,21 +98,33 @@ ExplainWindow::ExplainWindow(SheetHost* sheet) : QWidget(sheet, Qt::Window), she
     terms_->setUniformRowHeights(true);
     terms_->setAlternatingRowColors(true);
     terms_->header()->setStretchLastSection(true);
+    terms_->setAccessibleName(QStringLiteral("Terms table"));
+    terms_->setAccessibleDescription(
+        QStringLiteral("The value, each term that adds up to it with its figure and how it comes about"));
     auto* waste_title = new QLabel(QStringLiteral("Waste of the whole build"), this);
     waste_ = new QListWidget(this);
     waste_->setObjectName(QStringLiteral("waste"));
     waste_->setWordWrap(true);
     waste_->setResizeMode(QListView::Adjust);
     waste_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    waste_->setAccessibleName(QStringLiteral("Waste list"));
+    waste_->setAccessibleDescription(QStringLiteral("Waste of the whole build"));
     waste_title->setBuddy(waste_);
     auto* copy = new QPushButton(QStringLiteral("&Copy"), this);
     copy->setObjectName(QStringLiteral("copy"));
     copy->setToolTip(QStringLiteral("Copies the explanation as quorvel-cli explain writes it"));
+    copy->setAccessibleName(QStringLiteral("Copy"));
+    copy->setAccessibleDescription(copy->toolTip());
     // Ctrl+C copies the whole explanation wherever the focus is in the window.
     auto* copy_key = new QAction(this);
     copy_key->setShortcut(QKeySequence::Copy);
     copy_key->setShortcutContext(Qt::WindowShortcut);
     addAction(copy_key);
+    auto* close_key = new QAction(this);
+    close_key->setShortcut(QKeySequence(Qt::Key_Escape));
+    close_key->setShortcutContext(Qt::WindowShortcut);
+    addAction(close_key);
+    connect(close_key, &QAction::triggered, this, &QWidget::close);
     // The table and the list would copy only the cell under the cursor.
     terms_->installEventFilter(this);
     waste_->installEventFilter(this);
@@ -122,7 +158,7 @@ void ExplainWindow::show_figures() {
     // The sheet as Update would leave it.
     Sheet updated = sheet_->sheet();
     calculate_Click(updated);
-    const bool pending = !(updated == sheet_->sheet());
+    const bool pending = waits_for_update(sheet_->sheet(), updated);
     const explain::Explanation e = explain::explain(updated);
     std::vector<explain::Item> items;
     if (row_)
@@ -142,6 +178,7 @@ void ExplainWindow::show_figures() {
     text_ = text;
     // The headline is the text's own: class, level and experience, then the ticks.
     headline_->setText(text.section(QLatin1Char('\n'), 0, 1));
+    headline_->setAccessibleDescription(headline_->text());
     terms_->clear();
     for (const explain::TermRow& r : explain::term_table(e, items)) {
         QTreeWidgetItem* item = term_item(new QTreeWidgetItem(terms_), r);
@@ -159,6 +196,10 @@ void ExplainWindow::show_figures() {
 }
 
 bool ExplainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && claims_shortcut(this, static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         copy();
         return true;

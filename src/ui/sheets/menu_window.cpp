@@ -46,6 +46,9 @@ MenuWindow::MenuWindow()
         button->setObjectName(QString::fromLatin1(b.name));
         button->setGeometry(twips_rect(b.left, b.top, b.width, 375));
         button->setAutoDefault(false);
+        button->setAccessibleName(button->text());
+        button->setAccessibleDescription(b.opens ? QStringLiteral("Shows or hides the %1 sheet").arg(button->text())
+                                                 : QStringLiteral("Ends the program"));
         if (b.opens) {
             const ClassId id = *b.opens;
             connect(button, &QPushButton::clicked, this, [this, id] { toggle(id); });

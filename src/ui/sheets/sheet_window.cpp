@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QToolTip>
 #include <QWindow>
+#include <utility>
 
 #include "commands/commands.h"
 #include "experience/experience.h"
@@ -72,6 +74,20 @@ void sync_text(QLineEdit* e, const std::string& text) {
 void sync_caption(QLabel* l, const std::string& text) {
     const QString t = qs(text);
     if (l->text() != t) l->setText(t);
+}
+
+// A label that shows a figure is named for what it is; the figure itself is
+// its description, which a screen reader reads after the name.
+void sync_figure(QLabel* l, const std::string& text) {
+    sync_caption(l, text);
+    if (l->accessibleDescription() != l->text()) l->setAccessibleDescription(l->text());
+}
+
+template <class W>
+W* named(W* w, const QString& name, const QString& description = {}) {
+    w->setAccessibleName(name);
+    if (!description.isEmpty()) w->setAccessibleDescription(description);
+    return w;
 }
 
 void sync_tip(QWidget* w, const std::string& text) {
@@ -162,7 +178,7 @@ SheetWindow::SheetWindow(ClassId id, QWidget* parent)
     connect(menu_key, &QAction::triggered, this, [this] {
         QWidget* focus = QApplication::focusWidget();
         const QWidget* at = focus && focus->window() == this ? focus : this;
-        show_menu(std::nullopt, at->mapToGlobal(at->rect().center()));
+        show_menu(std::nullopt, at->mapToGlobal(at->rect().center()), true);
     });
     addActions({explain_action_, plan_action_, menu_key});
 }
@@ -173,6 +189,7 @@ void SheetWindow::build_rows() {
         const int top = row_top(id, i);
         const Row& row = sheet_.rows[static_cast<std::size_t>(i)];
         RowWidgets& w = rows_[static_cast<std::size_t>(i)];
+        const QString caption = qs(row.name);
 
         w.names = make_label(this, qs(row.name));
         w.names->setObjectName(indexed("names", i));
@@ -183,20 +200,28 @@ void SheetWindow::build_rows() {
         w.down->setObjectName(indexed("down", i));
         w.down->setGeometry(twips_rect(1200, top, 255, 255));
         w.down->setVisible(false);
+        named(w.down, QStringLiteral("Lower %1").arg(caption));
 
         w.base = new QLineEdit(qs(row.base), this);
         w.base->setObjectName(indexed("base", i));
         w.base->setGeometry(twips_rect(1440, top, 495, 285));
+        named(w.base, QStringLiteral("%1 base").arg(caption), QStringLiteral("Update takes in the typed base"));
 
         w.up = new QPushButton(QStringLiteral("+"), this);
         w.up->setObjectName(indexed("up", i));
         w.up->setGeometry(twips_rect(1920, top, 255, 255));
+        named(w.up, QStringLiteral("Raise %1").arg(caption));
 
         w.gear = new QLineEdit(qs(row.gear), this);
         w.gear->setObjectName(indexed("gear", i));
         // Black or red text (refresh) on the classic white of a text box.
         set_colours(w.gear, QPalette::Text, kBlack, QPalette::Base, kWhite);
         w.gear->setGeometry(twips_rect(2280, top, 495, 285));
+        if (i == kProfession)
+            named(w.gear, QStringLiteral("%1 gear to each stat").arg(caption),
+                  QStringLiteral("total + to each stat from cw,dw,lw"));
+        else
+            named(w.gear, QStringLiteral("%1 gear").arg(caption), QStringLiteral("The bonus of the gear worn"));
         if (i == kArmorSkill) {
             w.gear->setVisible(false);
             w.gear->setEnabled(false);
@@ -206,6 +231,7 @@ void SheetWindow::build_rows() {
             w.mods = make_label(this, qs(row.mods));
             w.mods->setObjectName(indexed("mods", i));
             w.mods->setGeometry(twips_rect(2880, top, 495, 255));
+            named(w.mods, QStringLiteral("%1 final value").arg(caption));
         }
 
         for (QWidget* widget : {static_cast<QWidget*>(w.names), static_cast<QWidget*>(w.base),
@@ -251,16 +277,25 @@ void SheetWindow::build_panel() {
     level_->setFont(level_font());
     set_label_colours(level_, QColor(192, 0, 0), panel);
     level_->setMouseTracking(true);
+    named(level_, QStringLiteral("Level"));
     level_->installEventFilter(this);
 
     hc_ = place(new QCheckBox(QStringLiteral("Hardcore"), this), "hc", twips_rect(3600, 1560, 1215, 255));
     maxbless_ =
         place(new QCheckBox(QStringLiteral("Maxing Bless"), this), "maxbless", twips_rect(3600, 2040, 1335, 255));
+    named(hc_, hc_->text());
+    named(maxbless_, maxbless_->text());
     wv_ = place(make_label(this, QStringLiteral("Weapon: ")), "wv", twips_rect(3600, l.wv_top, 1695, 255));
     arm_ = place(make_label(this, QStringLiteral("Armor: ")), "arm", twips_rect(3600, l.arm_top, 1695, 255));
     spd_ = place(make_label(this, QStringLiteral("Speed: ")), "spd", twips_rect(3600, l.spd_top, 1695, 255));
+    named(wv_, QStringLiteral("Weapon value"));
+    named(arm_, QStringLiteral("Armor value"));
+    named(spd_, QStringLiteral("Speed value"));
     title_ = place(make_label(this, QStringLiteral("model name:")), "title", twips_rect(3600, l.title_top, 975, 255));
     model_ = place(new QLineEdit(this), "model", twips_rect(3600, l.model_top, 1695, 285));
+    named(model_, QStringLiteral("Model name"), QStringLiteral("The file that Save writes and Load reads"));
+    // Only for the window's keys, which its own bindings would take.
+    model_->installEventFilter(this);
     save_ = place(new QPushButton(QStringLiteral("Save"), this), "save", twips_rect(3600, l.save_top, 735, 375));
     load_ = place(new QPushButton(QStringLiteral("Load"), this), "load", twips_rect(4560, l.save_top, 735, 375));
     save_->setEnabled(false);
@@ -271,6 +306,12 @@ void SheetWindow::build_panel() {
     athdown_ = place(new QPushButton(QStringLiteral("-"), this), "athdown", twips_rect(3600, athlete_top, 255, 255));
     ath_ = place(make_label(this, QStringLiteral("Athlete: 0")), "ath", twips_rect(3960, athlete_top, 855, 255));
     athup_ = place(new QPushButton(QStringLiteral("+"), this), "athup", twips_rect(4920, athlete_top, 255, 255));
+    named(save_, save_->text(), QStringLiteral("Saves the build to the model name's file"));
+    named(load_, load_->text(), QStringLiteral("Loads the build from the model name's file"));
+    named(calculate_, calculate_->text(), QStringLiteral("Takes in the typed texts and works out the figures"));
+    named(athdown_, QStringLiteral("Lower Athlete"));
+    named(ath_, QStringLiteral("Athlete value"));
+    named(athup_, QStringLiteral("Raise Athlete"));
 
     connect(hc_, &QCheckBox::clicked, this,
             [this] { run([&] { set_hc_state(sheet_, state_after_click(sheet_.hc)); }); });
@@ -330,7 +371,7 @@ PlanWindow* SheetWindow::open_plan(bool from_start) {
     return plan_;
 }
 
-void SheetWindow::show_menu(std::optional<int> row, const QPoint& global) {
+void SheetWindow::show_menu(std::optional<int> row, const QPoint& global, bool by_keyboard) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("context_menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -347,10 +388,12 @@ void SheetWindow::show_menu(std::optional<int> row, const QPoint& global) {
     menu->addAction(plan_action_);
     menu->addAction(QStringLiteral("Plan from the start..."), this, [this] { open_plan(true); });
     menu->popup(global);
+    // Opened by a key, the menu is ready for the arrow keys and Enter.
+    if (by_keyboard) menu->setActiveAction(menu->actions().constFirst());
 }
 
 void SheetWindow::contextMenuEvent(QContextMenuEvent* event) {
-    show_menu(std::nullopt, event->globalPos());
+    show_menu(std::nullopt, event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
     event->accept();
 }
 
@@ -369,6 +412,10 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), label->toolTip(), label);
         return true;
     };
+    if (type == QEvent::ShortcutOverride && claims_shortcut(this, static_cast<QKeyEvent*>(event))) {
+        event->ignore();  // not the box's: the window's action fires
+        return true;
+    }
     if (watched == level_ && pointer) {
         update_level_tip(sheet_);
         return show_tip(level_, sheet_.level_tip);
@@ -376,7 +423,8 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
     const int i = row_of(watched);
     if (i < 0) return QWidget::eventFilter(watched, event);
     if (type == QEvent::ContextMenu) {
-        show_menu(i, static_cast<QContextMenuEvent*>(event)->globalPos());
+        const auto* menu_event = static_cast<QContextMenuEvent*>(event);
+        show_menu(i, menu_event->globalPos(), menu_event->reason() == QContextMenuEvent::Keyboard);
         return true;
     }
     RowWidgets& w = rows_[static_cast<std::size_t>(i)];
@@ -430,6 +478,13 @@ QPoint SheetWindow::centred_frame_position(const QMargins& frame) const {
 }
 
 void SheetWindow::setVisible(bool visible) {
+    // The sheet's own explain and plan windows go and come back with it.
+    if (!visible && isVisible()) {
+        reopen_explain_ = explain_ && explain_->isVisible();
+        reopen_plan_ = plan_ && plan_->isVisible();
+        if (reopen_explain_) explain_->hide();
+        if (reopen_plan_) plan_->hide();
+    }
     if (visible && !shown_before_) {
         shown_before_ = true;
         guessed_frame_ = frame_of_a_shown_window(this);
@@ -445,6 +500,10 @@ void SheetWindow::setVisible(bool visible) {
         }
     }
     QWidget::setVisible(visible);
+    if (visible) {
+        if (std::exchange(reopen_explain_, false) && explain_) explain_->show();
+        if (std::exchange(reopen_plan_, false) && plan_) plan_->show();
+    }
 }
 
 void SheetWindow::showEvent(QShowEvent* event) {
@@ -482,18 +541,18 @@ void SheetWindow::refresh() {
         sync_text_colour(w.gear, QPalette::Text, gear_colour(row.gear_color));
         sync_shown(w.gear, row.gear_shown, row.gear_shown);
         if (w.mods) {
-            sync_caption(w.mods, row.mods);
+            sync_figure(w.mods, row.mods);
             sync_shown(w.mods, row.shown, row.shown);
         }
     }
-    sync_caption(level_, sheet_.level);
+    sync_figure(level_, sheet_.level);
     sync_tip(level_, sheet_.level_tip);
     sync_check(hc_, sheet_.hc);
     sync_check(maxbless_, sheet_.maxbless);
-    sync_caption(wv_, sheet_.wv);
-    sync_caption(arm_, sheet_.arm);
-    sync_caption(spd_, sheet_.spd);
-    sync_caption(ath_, sheet_.ath);
+    sync_figure(wv_, sheet_.wv);
+    sync_figure(arm_, sheet_.arm);
+    sync_figure(spd_, sheet_.spd);
+    sync_figure(ath_, sheet_.ath);
     sync_text(model_, sheet_.model);
     sync_enabled(save_, sheet_.save_enabled);
     sync_enabled(load_, sheet_.load_enabled);

@@ -70,7 +70,7 @@ private:
         refresh();
         emit sheet_changed();
     }
-    void show_menu(std::optional<int> row, const QPoint& global);
+    void show_menu(std::optional<int> row, const QPoint& global, bool by_keyboard);
     void typed_base(int i, const QString& text);
     int row_of(QObject* widget) const;
     void press_update();
@@ -103,6 +103,9 @@ private:
     QAction* plan_action_ = nullptr;
     QPointer<ExplainWindow> explain_;
     QPointer<PlanWindow> plan_;
+    // Which of them were up when the sheet was last hidden.
+    bool reopen_explain_ = false;
+    bool reopen_plan_ = false;
 };
 
 // The text colour that a gear box shows for the sheet's colour flag.
