@@ -1,6 +1,7 @@
 #pragma once
 // What the windows of src/ui/ share, and no more: the sheet window as the
-// planner's windows see it, and the one worker that runs their long jobs.
+// planner's windows see it, the one worker that runs their long jobs, and the
+// keys a window claims over its boxes.
 //
 // This header: a sheet's window seen from a window that works on its build
 // (explain, plan, route). The sheet window is one; the planner's windows need

@@ -18,6 +18,7 @@
 #include "explain/explain_table.h"
 #include "recalc/recalc.h"
 #include "ui/common/sheet_host.h"
+#include "ui/common/shortcuts.h"
 
 namespace quorvel::ui {
 namespace {
@@ -68,14 +69,6 @@ bool waits_for_update(const Sheet& shown, const Sheet& updated) {
 }
 
 }  // namespace
-
-bool claims_shortcut(const QWidget* window, const QKeyEvent* key) {
-    const QKeySequence pressed(key->keyCombination());
-    for (const QAction* action : window->actions()) {
-        if (action->isEnabled() && action->shortcuts().contains(pressed)) return true;
-    }
-    return false;
-}
 
 ExplainWindow::ExplainWindow(SheetHost* sheet) : QWidget(sheet, Qt::Window), sheet_(sheet) {
     setObjectName(QStringLiteral("explain"));

@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <optional>
 
-class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QTreeWidget;
@@ -14,11 +13,6 @@ class QTreeWidget;
 namespace quorvel::ui {
 
 class SheetHost;
-
-// Whether the key is a shortcut of one of the window's own actions. A text box
-// or a table asks for the keys it binds (on X11 a line edit binds Ctrl+E to the
-// end of the line); a window refuses it those that it claims itself.
-bool claims_shortcut(const QWidget* window, const QKeyEvent* key);
 
 inline constexpr const char* kPendingText = "Figures after Update; the sheet shows older ones until you press it.";
 

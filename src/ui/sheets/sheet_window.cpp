@@ -22,6 +22,7 @@
 #include "experience/experience.h"
 #include "files/save_load.h"
 #include "recalc/recalc.h"
+#include "ui/common/shortcuts.h"
 #include "ui/planner/explain_window.h"
 #include "ui/planner/plan_window.h"
 #include "ui/sheets/icons.h"
