@@ -25,6 +25,7 @@ constexpr std::uint8_t kDeflated = 2;  // the payload is raw deflate of that
 // hundred bytes.
 constexpr std::size_t kLargestPayload = std::size_t{64} * 1024;
 constexpr int kLines = 4 + 2 * kRows;
+constexpr std::int64_t kLargestWhole = 2'000'000'000'000'000;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
@@ -221,7 +222,10 @@ std::optional<std::string> unpacked(const Bytes& payload) {
             if (!text) return std::nullopt;
             field = *text;
         } else {
-            const std::int64_t n = fresh[i] + unzigzag(*token - 1);
+            // A packed number has at most 15 digits, as whole() takes them.
+            const std::int64_t difference = unzigzag(*token - 1);
+            if (difference > kLargestWhole || difference < -kLargestWhole) return std::nullopt;
+            const std::int64_t n = fresh[i] + difference;
             if (!whole(std::to_string(n))) return std::nullopt;
             field = std::to_string(n);
         }
@@ -345,6 +349,12 @@ DecodedCode decode_build_code(std::string_view text) {
     auto file = unpacked(payload);
     if (!file) return damaged;
     return {std::move(*file), {}};
+}
+
+std::string code_with_check(std::string_view flags_and_payload) {
+    if (flags_and_payload.empty()) return std::string(1, kVersion);
+    const Bytes rest(flags_and_payload.begin() + 1, flags_and_payload.end());
+    return code_of(static_cast<std::uint8_t>(flags_and_payload[0]), rest);
 }
 
 bool looks_like_code(std::string_view text) {

@@ -36,6 +36,10 @@ struct DecodedCode {
 };
 DecodedCode decode_build_code(std::string_view text);
 
+// A code of the given flags and payload, its check made to fit: how the fuzzer
+// reaches the reader behind the check.
+std::string code_with_check(std::string_view flags_and_payload);
+
 // Whether the text is meant as a code or a link rather than a file name: it
 // has the link's prefix, or, cleaned as above, holds only a code's characters
 // and starts as every code does.

@@ -94,6 +94,22 @@ TEST(BuildCode, WhatIsNoCodeSaysWhy) {
     EXPECT_EQ(decode_build_code("'QUORVEL:" + code + "='").bytes, character_file_text(new_sheet(ClassId::mage)));
 }
 
+// Codes whose check fits but whose inside no encoder writes: the reader stops
+// at the first field it cannot take.
+TEST(BuildCode, AnInsideNoCodeHoldsIsRefused) {
+    const std::string insides[] = {
+        std::string("\x01\x00\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01", 12),  // a difference past any number
+        std::string("\x01\x03", 2),                                           // no fourth class
+        std::string("\x01\x00\x00\x7f", 4),                                   // a text longer than the code
+        std::string("\x04", 1),                                               // a flag no version knows
+        std::string("\x02\x00", 2),                                           // not deflate
+    };
+    for (const std::string& inside : insides) {
+        SCOPED_TRACE(testing::PrintToString(inside));
+        EXPECT_EQ(decode_build_code(code_with_check(inside)).problem, kDamagedCodeText);
+    }
+}
+
 TEST(BuildCode, ACodeIsToldFromAFileName) {
     const std::string code = build_code(character_file_text(new_sheet(ClassId::warr)));
     EXPECT_TRUE(looks_like_code(code));
