@@ -113,16 +113,14 @@ Build load_bytes(std::string bytes, const std::string& name) {
     return build;
 }
 
-// A file of that name is what it names, even where the name would read as a
-// code; a link is always a code.
+}  // namespace
+
 bool names_a_code(const std::string& source) {
     if (!looks_like_code(source) || is_stdin(source)) return false;
     if (source.find(':') != std::string::npos) return true;
     struct stat st {};
     return ::lstat(source.c_str(), &st) != 0 && errno == ENOENT;
 }
-
-}  // namespace
 
 Build load_build(const std::string& source) {
     if (names_a_code(source)) {

@@ -48,6 +48,10 @@ struct Build {
 };
 Build load_build(const std::string& file);
 
+// Whether load_build reads `source` as a code or link: it reads as one, and is
+// no file's name (a link always is one).
+bool names_a_code(const std::string& source);
+
 // A class tag (warr, mage, seyan) gives a fresh sheet of that class; anything
 // else is a file, or "-", loaded as load_build does.
 Build build_from(const std::string& source);

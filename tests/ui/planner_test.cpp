@@ -323,8 +323,8 @@ void PlannerTest::context_menu_data() {
     QTest::addColumn<QString>("where");  // a control, or "window" for a spot off every row
     QTest::addColumn<bool>("keyboard");
     QTest::addColumn<QStringList>("items");
-    const QStringList plan{QStringLiteral("Plan from this build... \tCtrl+P"),
-                           QStringLiteral("Plan from the start...")};
+    const QStringList plan{QStringLiteral("Plan from this build... \tCtrl+P"), QStringLiteral("Plan from the start..."),
+                           QStringLiteral("Copy build code \tCtrl+Shift+C"), QStringLiteral("Copy link")};
     const QStringList row =
         QStringList{QStringLiteral("Explain Sword"), QStringLiteral("Explain the summary \tCtrl+E")} + plan;
     const QStringList focused =
@@ -383,6 +383,8 @@ void PlannerTest::keys_open_the_windows() {
     QVERIFY(explain);
     QCOMPARE(explain->row(), std::optional<int>(9));
     QVERIFY(explain->isVisible());
+    // A window manager takes the requests in turn: the explain window's first.
+    QVERIFY(QTest::qWaitForWindowActive(explain));
 
     // Asked again, the same window, now on the summary.
     w()->activateWindow();
@@ -391,6 +393,7 @@ void PlannerTest::keys_open_the_windows() {
     QTest::keyClick(w()->windowHandle(), Qt::Key_E, Qt::ControlModifier);
     QCOMPARE(w()->findChildren<ExplainWindow*>().size(), 1);
     QCOMPARE(explain->row(), std::nullopt);
+    QVERIFY(QTest::qWaitForWindowActive(explain));
 
     w()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w()));

@@ -1,12 +1,20 @@
 #include "ui/sheets/menu_window.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 
 #include "ui/sheets/icons.h"
 #include "ui/sheets/layout.h"
+#include "ui/sheets/message_box_prompter.h"
+#include "ui/sheets/sharing.h"
 
 namespace quorvel::ui {
 namespace {
@@ -26,6 +34,7 @@ MenuWindow::MenuWindow()
     // At the top left, out of the way of the sheets, which are centred. Before
     // the native window exists a move places the frame, which stays on screen.
     move(screen()->availableGeometry().topLeft());
+    setAcceptDrops(true);
 
     struct Button {
         const char* name;
@@ -71,6 +80,7 @@ void MenuWindow::toggle(ClassId id) {
         sheet = new SheetWindow(id);
         // It centres itself on the screen of the menu when first shown.
         sheet->setScreen(screen());
+        connect(sheet, &SheetWindow::open_requested, this, &MenuWindow::open_build);
     }
     // A window manager may minimise a sheet although it asks for no such button:
     // minimised it is still "visible", yet the player sees it nowhere.
@@ -81,6 +91,43 @@ void MenuWindow::toggle(ClassId id) {
     sheet->showNormal();
     sheet->raise();
     sheet->activateWindow();
+}
+
+SheetWindow* MenuWindow::shown_sheet(ClassId id) {
+    SheetWindow* sheet = sheet_window(id);
+    if (!sheet || !sheet->isVisible() || sheet->isMinimized()) toggle(id);
+    return sheet_window(id);
+}
+
+bool MenuWindow::open_build(const QString& source) {
+    const Opened opened = open_source(source);
+    if (!opened.sheet) {
+        MessageBoxPrompter(this).tell(kOpenTitle, opened.problem.toStdString());
+        return false;
+    }
+    SheetWindow* sheet = shown_sheet(opened.sheet->id());
+    sheet->load_bytes(opened.bytes, opened.file);
+    sheet->raise();
+    sheet->activateWindow();
+    return true;
+}
+
+void MenuWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (is_code_text(text)) open_build(text);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MenuWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!sources_of(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MenuWindow::dropEvent(QDropEvent* event) {
+    for (const QString& source : sources_of(event->mimeData())) open_build(source);
+    event->acceptProposedAction();
 }
 
 void MenuWindow::closeEvent(QCloseEvent* event) {

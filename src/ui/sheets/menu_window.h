@@ -24,11 +24,20 @@ public:
     SheetWindow* sheet_window(ClassId id) const;
     // Shows an absent, hidden or minimised sheet window; hides a shown one.
     void toggle(ClassId id);
+    // Opens a build code, a link or a character file in the sheet of its
+    // class, shown, as that sheet's Load would; false, and a message box saying
+    // why, when it does not read.
+    bool open_build(const QString& source);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    SheetWindow* shown_sheet(ClassId id);
+
     std::array<QPointer<SheetWindow>, 3> sheets_;
 };
 

@@ -3,20 +3,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QToolTip>
 #include <QWindow>
-#include <utility>
 
 #include "commands/commands.h"
 #include "experience/experience.h"
@@ -27,10 +30,21 @@
 #include "ui/planner/plan_window.h"
 #include "ui/sheets/icons.h"
 #include "ui/sheets/layout.h"
-#include "ui/sheets/task_bar.h"
+#include "ui/sheets/sharing.h"
 
 namespace quorvel::ui {
 namespace {
+
+// The bytes of a file already read, for the Load command to read again.
+class BytesToLoad : public FileAccess {
+public:
+    explicit BytesToLoad(const std::string& bytes) : bytes_(bytes) {}
+    std::optional<std::string> read(const std::string&) override { return bytes_; }
+    bool write(const std::string&, std::string_view) override { return false; }
+
+private:
+    const std::string& bytes_;
+};
 
 const char* const kRowProperty = "quorvel_row";
 
@@ -181,7 +195,13 @@ SheetWindow::SheetWindow(ClassId id, QWidget* parent)
         const QWidget* at = focus && focus->window() == this ? focus : this;
         show_menu(std::nullopt, at->mapToGlobal(at->rect().center()), true);
     });
-    addActions({explain_action_, plan_action_, menu_key});
+    copy_code_action_ = new QAction(QStringLiteral("Copy build code"), this);
+    copy_code_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copy_code_action_->setShortcutContext(Qt::WindowShortcut);
+    connect(copy_code_action_, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(code_of(sheet_)); });
+    addActions({explain_action_, plan_action_, menu_key, copy_code_action_});
+    setAcceptDrops(true);
 }
 
 void SheetWindow::build_rows() {
@@ -388,6 +408,10 @@ void SheetWindow::show_menu(std::optional<int> row, const QPoint& global, bool b
     menu->addSeparator();
     menu->addAction(plan_action_);
     menu->addAction(QStringLiteral("Plan from the start..."), this, [this] { open_plan(true); });
+    menu->addSeparator();
+    menu->addAction(copy_code_action_);
+    menu->addAction(QStringLiteral("Copy link"), this,
+                    [this] { QGuiApplication::clipboard()->setText(link_of(sheet_)); });
     menu->popup(global);
     // Opened by a key, the menu is ready for the arrow keys and Enter.
     if (by_keyboard) menu->setActiveAction(menu->actions().constFirst());
@@ -441,90 +465,31 @@ bool SheetWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-namespace {
-
-QMargins frame_margins(const QWidget* w) {
-    const QRect f = w->frameGeometry();
-    const QRect g = w->geometry();
-    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+void SheetWindow::load_bytes(const std::string& bytes, const std::optional<std::string>& file) {
+    run([&] {
+        if (file) set_model_text(sheet_, *file);
+        BytesToLoad source(bytes);
+        load_Click(sheet_, prompter_, source);
+    });
 }
 
-// The frame that the window manager will draw is known only once it has drawn
-// one; until then the frame of a window already on screen is the best guess.
-QMargins frame_of_a_shown_window(const QWidget* self) {
-    QMargins guess;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == self || !w->isVisible() || w->windowType() == Qt::ToolTip) continue;
-        const QMargins m = frame_margins(w);
-        if (m.isNull()) continue;
-        if (qobject_cast<SheetWindow*>(w)) return m;  // the same kind of window: the same frame
-        guess = m;
+// A box that has the focus pastes its own text; only elsewhere is a paste a build.
+void SheetWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (is_code_text(text)) emit open_requested(text);
+        return;
     }
-    return guess;
+    SheetHost::keyPressEvent(event);
 }
 
-// Centred on one axis, or at the start of the area where the frame is longer
-// than the area: the title bar and its close box stay within reach.
-int frame_start(int area_start, int area_length, int frame_length) {
-    return frame_length > area_length ? area_start : area_start + (area_length - frame_length) / 2;
+void SheetWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!sources_of(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-}  // namespace
-
-QPoint SheetWindow::centred_frame_position(const QMargins& frame) const {
-    const QRect area = screen()->availableGeometry();
-    const QSize outer = size().grownBy(frame);
-    return QPoint(frame_start(area.left(), area.width(), outer.width()),
-                  frame_start(area.top(), area.height(), outer.height()));
-}
-
-void SheetWindow::setVisible(bool visible) {
-    // The sheet's own explain and plan windows go and come back with it.
-    if (!visible && isVisible()) {
-        reopen_explain_ = explain_ && explain_->isVisible();
-        reopen_plan_ = plan_ && plan_->isVisible();
-        if (reopen_explain_) explain_->hide();
-        if (reopen_plan_) plan_->hide();
-    }
-    if (visible && !shown_before_) {
-        shown_before_ = true;
-        guessed_frame_ = frame_of_a_shown_window(this);
-        awaiting_frame_ = true;
-        const QPoint frame_top_left = centred_frame_position(guessed_frame_);
-        if (testAttribute(Qt::WA_WState_Created)) {
-            // The client area's place: the window manager puts its frame around it.
-            move(frame_top_left + QPoint(guessed_frame_.left(), guessed_frame_.top()));
-        } else {
-            // Before the native window exists a move places the frame's corner,
-            // which the window manager keeps where it is when it adds the frame.
-            move(frame_top_left);
-        }
-    }
-    QWidget::setVisible(visible);
-    if (visible) {
-        if (std::exchange(reopen_explain_, false) && explain_) explain_->show();
-        if (std::exchange(reopen_plan_, false) && plan_) plan_->show();
-    }
-}
-
-void SheetWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Before the window is mapped: the window manager reads the request on mapping.
-    if (!event->spontaneous()) keep_off_task_bar(this);
-}
-
-void SheetWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (!awaiting_frame_) return;
-    const QMargins frame = frame_margins(this);
-    if (frame.isNull()) return;  // no frame yet, or a window manager that draws none
-    awaiting_frame_ = false;
-    if (frame != guessed_frame_) move(centred_frame_position(frame));  // the frame is known: move() places it
-}
-
-void SheetWindow::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous()) awaiting_frame_ = false;
+void SheetWindow::dropEvent(QDropEvent* event) {
+    for (const QString& source : sources_of(event->mimeData())) emit open_requested(source);
+    event->acceptProposedAction();
 }
 
 void SheetWindow::refresh() {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <string>
 
 #include "sheet/sheet.h"
 #include "ui/common/sheet_host.h"
@@ -43,6 +44,14 @@ public:
     // The sheet's plan window, raised.
     PlanWindow* open_plan(bool from_start);
     void apply_bases(const Sheet& planned) override;
+    // Loads the bytes of a character file as Load does, with `file` (when
+    // given) in the model box first.
+    void load_bytes(const std::string& bytes, const std::optional<std::string>& file);
+
+signals:
+    // A code, a link or a file pasted or dropped here: the menu opens it in
+    // its class's sheet, which may be another.
+    void open_requested(const QString& source);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -51,6 +60,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct RowWidgets {
@@ -101,6 +113,7 @@ private:
     QMargins guessed_frame_;
     QAction* explain_action_ = nullptr;
     QAction* plan_action_ = nullptr;
+    QAction* copy_code_action_ = nullptr;
     QPointer<ExplainWindow> explain_;
     QPointer<PlanWindow> plan_;
     // Which of them were up when the sheet was last hidden.
