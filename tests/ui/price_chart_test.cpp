@@ -486,6 +486,8 @@ void PriceChartTest::what_is_drawn_is_told() {
     QVERIFY(p);
     PriceChart* c = whole_curve(p);
     QCOMPARE(legend_of(c), legend);
+    const QStringList drawn = drawn_texts(c);
+    for (const QString& label : legend) QVERIFY2(drawn.contains(label), qPrintable(label));
 
     const std::vector<PricePoint>& points = c->points();
     const auto proven = std::count_if(points.begin(), points.end(), [](const PricePoint& q) { return q.proven; });

@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -473,6 +474,7 @@ void PriceChart::draw() {
     // The legend names only what is drawn; the line stands for the proven points.
     for (QXYSeries* s : std::initializer_list<QXYSeries*>{line_, proven_, unproven_, bounds_, chosen_})
         for (QLegendMarker* m : chart_->legend()->markers(s)) m->setVisible(s != proven_ && s->count() > 0);
+    chart_->legend()->layout()->invalidate();  // Qt 6.4 leaves a marker shown again no room for its label
 }
 
 void PriceChart::show_state() {
@@ -513,11 +515,10 @@ QString PriceChart::description() const {
                        .arg(was_cancelled_ && !busy ? QStringLiteral("Stopped. ") : QString(), name_);
     if (!range_) return text + QStringLiteral(": finding the most it reaches.");
     const auto value = [](double v) { return QString::fromStdString(to_text(v)); };
-    const auto proven = std::count_if(points_.begin(), points_.end(), [](const PricePoint& p) { return p.proven; });
     text += QStringLiteral(", from %1 to %2: %3 points, %4 proven.")
                 .arg(value(range_->first), value(range_->second))
                 .arg(points_.size())
-                .arg(proven);
+                .arg(std::count_if(points_.begin(), points_.end(), [](const PricePoint& p) { return p.proven; }));
     if (!chosen_value_) return text;
     const QString chosen = QStringLiteral(" The chosen target, %1 %2").arg(name_, value(*chosen_value_));
     const auto at = std::find_if(points_.begin(), points_.end(),
@@ -533,7 +534,6 @@ QString PriceChart::description() const {
 void PriceChart::follow_palette() {
     const QColor ground = palette().color(QPalette::Base), ink = palette().color(QPalette::Text);
     chart_->setBackgroundBrush(ground);
-    chart_->setBackgroundPen(QPen(blend(ground, ink, 0.25f)));
     chart_->setTitleBrush(ink);
     chart_->legend()->setLabelColor(ink);
     for (QAbstractAxis* axis : std::initializer_list<QAbstractAxis*>{x_, linear_y_, log_y_}) {
