@@ -549,6 +549,19 @@ void PriceChartTest::tab_and_alt_keys_reach_every_control() {
         if (c->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(p) && !w->focusProxy())
             order << w->objectName();
     QCOMPARE(order, (QStringList{"curve", "curve_cancel", "log_scale", "curve_view"}));
+    // Started from the keyboard, the curve leaves the keys on Stop, and on
+    // Price curve again once it ends: not somewhere down the window.
+    auto* draw = c->findChild<QPushButton*>(QStringLiteral("curve"));
+    auto* stop = c->findChild<QPushButton*>(QStringLiteral("curve_cancel"));
+    p->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p));
+    draw->setFocus(Qt::TabFocusReason);
+    QSignalSpy done(c, &PriceChart::finished);
+    QTest::keyClick(draw, Qt::Key_Space);
+    QVERIFY(c->running());
+    QCOMPARE(QApplication::focusWidget(), stop);
+    QVERIFY(done.wait(300000));
+    QCOMPARE(QApplication::focusWidget(), draw);
 
     const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
     QStringList keys, chart_keys;

@@ -233,23 +233,7 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent), worker_(new Worker(th
         s->attachAxis(x_);
     }
 
-    view_ = new QChartView(chart_, this);
-    view_->setObjectName(QStringLiteral("curve_view"));
-    view_->setAccessibleName(QStringLiteral("Price chart"));
-    view_->setRenderHint(QPainter::Antialiasing);
-    view_->setMinimumHeight(240);
-    view_->hide();  // until there is a curve: empty axes would look broken
-    view_->viewport()->setMouseTracking(true);
-    view_->viewport()->installEventFilter(this);
-
-    // Prices grow by powers of ten across the range: only a log scale shows
-    // the jumps at both ends.
-    log_ = new QCheckBox(QStringLiteral("Lo&g scale"), this);
-    log_->setObjectName(QStringLiteral("log_scale"));
-    log_->setAccessibleName(QStringLiteral("Log scale"));
-    log_->setAccessibleDescription(QStringLiteral("The price chart's experience on a log scale"));
-    log_->setChecked(true);
-    log_->hide();
+    // Made in the order they stand, the controls are in it for Tab and a screen reader.
     draw_ = new QPushButton(QStringLiteral("Price c&urve"), this);
     draw_->setObjectName(QStringLiteral("curve"));
     draw_->setAccessibleName(QStringLiteral("Price curve"));
@@ -265,6 +249,22 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent), worker_(new Worker(th
     status_->setAccessibleName(QStringLiteral("Price curve status"));
     status_->setWordWrap(true);  // a long state line must not widen the window
     set_status(QStringLiteral("Price curve draws what each value of the first target costs."));
+    // Prices grow by powers of ten across the range: only a log scale shows
+    // the jumps at both ends.
+    log_ = new QCheckBox(QStringLiteral("Lo&g scale"), this);
+    log_->setObjectName(QStringLiteral("log_scale"));
+    log_->setAccessibleName(QStringLiteral("Log scale"));
+    log_->setAccessibleDescription(QStringLiteral("The price chart's experience on a log scale"));
+    log_->setChecked(true);
+    log_->hide();
+    view_ = new QChartView(chart_, this);
+    view_->setObjectName(QStringLiteral("curve_view"));
+    view_->setAccessibleName(QStringLiteral("Price chart"));
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setMinimumHeight(240);
+    view_->hide();  // until there is a curve: empty axes would look broken
+    view_->viewport()->setMouseTracking(true);
+    view_->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -275,10 +275,6 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent), worker_(new Worker(th
     row->addWidget(log_);
     layout->addLayout(row);
     layout->addWidget(view_, 1);
-    // The keys go as the eye does: along the row, then down to the chart.
-    setTabOrder(draw_, cancel_);
-    setTabOrder(cancel_, log_);
-    setTabOrder(log_, view_);
 
     // Shut, the chart is its one row of buttons.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -479,8 +475,11 @@ void PriceChart::draw() {
 
 void PriceChart::show_state() {
     const bool busy = running();
-    draw_->setEnabled(!busy);
-    cancel_->setEnabled(busy);
+    QPushButton* now = busy ? cancel_ : draw_;
+    QPushButton* idle = busy ? draw_ : cancel_;
+    now->setEnabled(true);
+    if (idle->hasFocus()) now->setFocus(Qt::OtherFocusReason);  // the keys stay on the pair
+    idle->setEnabled(false);
     describe(view_, description());
     if (!curve_) return;  // the problem, if any, stays
     const std::size_t unproven = static_cast<std::size_t>(
