@@ -533,6 +533,8 @@ void PriceChartTest::controls_have_names_of_their_own() {
         QVERIFY2(!others.contains(name), qPrintable(name));
         QVERIFY2(!w->accessibleDescription().isEmpty(), object);
     }
+    // The drawing inside the view takes the focus for it, and has a name too.
+    QCOMPARE(name_of(c->viewport()), QStringLiteral("Price chart drawing"));
     // The state line reads out what it shows.
     auto* status = c->findChild<QLabel*>(QStringLiteral("curve_status"));
     QCOMPARE(status->accessibleDescription(), status->text());

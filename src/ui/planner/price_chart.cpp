@@ -264,6 +264,7 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent), worker_(new Worker(th
     view_->setMinimumHeight(240);
     view_->hide();  // until there is a curve: empty axes would look broken
     view_->viewport()->setMouseTracking(true);
+    view_->viewport()->setAccessibleName(QStringLiteral("Price chart drawing"));
     view_->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
