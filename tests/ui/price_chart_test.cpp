@@ -1,15 +1,21 @@
 // The plan window's price curve: the values it is drawn at, its points against
 // `quorvel-cli plan --reach NAME=VALUE`, what pointing at it shows, points the
-// search did not prove drawn apart, and a curve that ends with its window.
+// search did not prove drawn apart, and a curve that ends with its window;
+// what a screen reader and the keyboard find of it, and its colours on a
+// light and a dark desktop.
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCheckBox>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,6 +48,45 @@ QXYSeries* series(const PriceChart* chart, const QString& name) {
     return nullptr;
 }
 
+QString name_of(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+QStringList legend_of(const PriceChart* chart) {
+    QStringList shown;
+    for (const QLegendMarker* m : chart->chart()->legend()->markers())
+        if (m->isVisible()) shown << m->label();
+    return shown;
+}
+
+// The texts drawn on the chart just now.
+QStringList drawn_texts(const PriceChart* chart) {
+    QCoreApplication::processEvents();
+    QStringList texts;
+    for (const QGraphicsItem* item : chart->chart()->scene()->items())
+        if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item); text && text->isVisible())
+            texts << text->toPlainText();
+    return texts;
+}
+
+// A desktop palette from one colour, as Qt makes it: black boxes with white
+// text on a dark one, white boxes with black text on a light one.
+QPalette desktop_palette(bool dark) { return QPalette(dark ? QColor(0x35, 0x35, 0x35) : QColor(0xef, 0xef, 0xef)); }
+
+// The mean lightness of what a widget paints, from 0 (black) to 1 (white).
+double lightness_of(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3, ++count) sum += image.pixelColor(x, y).lightnessF();
+    return count ? sum / count : 0;
+}
+
+// Whether a lightness is plainly dark or plainly light.
+bool shade(double lightness, bool dark) { return dark ? lightness < 0.3 : lightness > 0.7; }
+
 QString tip_at(PriceChart* chart, const QPoint& at) {
     QWidget* view = chart->viewport();
     QHelpEvent tip(QEvent::ToolTip, at, view->mapToGlobal(at));
@@ -55,10 +100,12 @@ class PriceChartTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { desktop_ = QApplication::palette(); }
     void init() { folder_ = std::make_unique<quorvel::test::TempFolder>(); }
     void cleanup() {
         window_.reset();
         folder_.reset();
+        QApplication::setPalette(desktop_);
     }
 
     void values_data();
@@ -72,6 +119,13 @@ private slots:
     void closing_the_window_stops_the_curve();
     void a_question_the_plan_refuses();
     void one_scale_is_drawn_at_a_time();
+    void stop_draws_no_half_done_point();
+    void linear_labels_group_thousands();
+    void what_is_drawn_is_told_data();
+    void what_is_drawn_is_told();
+    void controls_have_names_of_their_own();
+    void tab_and_alt_keys_reach_every_control();
+    void follows_the_palette();
 
 private:
     PlanWindow* plan_window(ClassId id, const QString& name, const QString& least, const QString& seconds) {
@@ -98,6 +152,7 @@ private:
 
     std::unique_ptr<quorvel::test::TempFolder> folder_;
     std::unique_ptr<SheetWindow> window_;
+    QPalette desktop_;
 };
 
 void PriceChartTest::values_data() {
@@ -233,16 +288,11 @@ void PriceChartTest::unproven_points_are_drawn_apart() {
         if (q.xp >= 10) QCOMPARE(c->drawn_at(q.value, q.xp).y(), std::log10(q.xp));
         if (q.found && !q.proven) QVERIFY(c->drawn_at(q.value, q.lower_bound).y() <= c->drawn_at(q.value, q.xp).y());
     }
-    // Unticked, the scale is linear, in the unit its labels name.
+    // Unticked, the scale is linear, in experience.
     QTest::mouseClick(c->findChild<QCheckBox*>(QStringLiteral("log_scale")), Qt::LeftButton, {}, QPoint(4, 4));
-    const auto* linear = qobject_cast<QValueAxis*>(c->chart()->axes(Qt::Vertical).front());
-    QVERIFY(linear);
-    const double unit = linear->labelFormat().endsWith(QStringLiteral(" M"))   ? 1e6
-                        : linear->labelFormat().endsWith(QStringLiteral(" k")) ? 1e3
-                                                                               : 1;
     QList<QPointF> hollow_linear;
     for (const PricePoint& q : c->points())
-        if (q.found && !q.proven) hollow_linear << QPointF(q.value, q.xp / unit);
+        if (q.found && !q.proven) hollow_linear << QPointF(q.value, q.xp);
     QCOMPARE(series(c, QStringLiteral("Not proven"))->points(), hollow_linear);
 
     const auto unproven =
@@ -332,33 +382,228 @@ void PriceChartTest::one_scale_is_drawn_at_a_time() {
     PriceChart* c = whole_curve(p);
     QVERIFY(!c->points().empty());
     auto* log_scale = c->findChild<QCheckBox*>(QStringLiteral("log_scale"));
-    const auto drawn = [&] {
-        QCoreApplication::processEvents();
-        QStringList texts;
-        for (const QGraphicsItem* item : c->chart()->scene()->items())
-            if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item); text && text->isVisible())
-                texts << text->toPlainText();
-        return texts;
-    };
     const auto shown_axis = [&] {
         const QList<QAbstractAxis*> axes =
             c->chart()->axes(Qt::Vertical, series(c, QStringLiteral("Least experience")));
-        return axes.size() == 1 && axes.front()->isVisible() ? axes.front() : nullptr;
+        return axes.size() == 1 && axes.front()->isVisible() ? qobject_cast<QCategoryAxis*>(axes.front()) : nullptr;
     };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        auto* decades = qobject_cast<QCategoryAxis*>(shown_axis());
+        QCategoryAxis* decades = shown_axis();
         QVERIFY(decades);
         const QStringList log_labels = decades->categoriesLabels();
         QVERIFY(log_labels.size() > 2);
-        for (const QString& label : log_labels) QVERIFY2(drawn().contains(label), qPrintable(label));
+        for (const QString& label : log_labels) QVERIFY2(drawn_texts(c).contains(label), qPrintable(label));
         QTest::mouseClick(log_scale, Qt::LeftButton, {}, QPoint(4, 4));
         QVERIFY(!log_scale->isChecked());
-        QVERIFY(qobject_cast<QValueAxis*>(shown_axis()));
-        const QStringList linear = drawn();
-        for (const QString& label : log_labels) QVERIFY2(!linear.contains(label), qPrintable(label));
+        QCategoryAxis* linear = shown_axis();
+        QVERIFY(linear && linear != decades);
+        // Both write experience alike, so a label may be on both: only the
+        // log scale's own ones must go.
+        const QStringList drawn = drawn_texts(c);
+        QStringList only_log;
+        for (const QString& label : log_labels)
+            if (!linear->categoriesLabels().contains(label)) only_log << label;
+        QVERIFY(!only_log.isEmpty());
+        for (const QString& label : only_log) QVERIFY2(!drawn.contains(label), qPrintable(label));
+        for (const QString& label : linear->categoriesLabels()) QVERIFY2(drawn.contains(label), qPrintable(label));
         QTest::mouseClick(log_scale, Qt::LeftButton, {}, QPoint(4, 4));
         QVERIFY(log_scale->isChecked());
+    }
+}
+
+// Stopped while the plan of a point runs, the chart draws none of that plan:
+// given ample time every point it finishes is proven, so each point drawn is
+// on the line, and nothing is drawn as not proven.
+void PriceChartTest::stop_draws_no_half_done_point() {
+    PlanWindow* p = plan_window(ClassId::seyan, QStringLiteral("Weapon"), QStringLiteral("20"), QStringLiteral("600"));
+    QVERIFY(p);
+    PriceChart* c = chart_of(p);
+    auto* stop = p->findChild<QPushButton*>(QStringLiteral("curve_cancel"));
+    // At the first point the worker is already on the plan of the next.
+    connect(c, &PriceChart::point_added, stop, [stop] {
+        if (stop->isEnabled()) QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    QSignalSpy done(c, &PriceChart::finished);
+    press_curve(p);
+    QVERIFY(done.wait(60000));
+    QVERIFY(!c->points().empty());
+    QList<QPointF> drawn;
+    for (const PricePoint& q : c->points()) {
+        QVERIFY2(q.found && q.proven, qPrintable(QString::fromStdString(quorvel::to_text(q.value))));
+        drawn << c->drawn_at(q.value, q.xp);
+    }
+    QCOMPARE(series(c, QStringLiteral("Least experience"))->points(), drawn);
+    QCOMPARE(series(c, QStringLiteral("Proven"))->points(), drawn);
+    QCOMPARE(series(c, QStringLiteral("Not proven"))->count(), 0);
+    QCOMPARE(series(c, QStringLiteral("Its lower bound"))->count(), 0);
+    QVERIFY(c->findChild<QLabel*>(QStringLiteral("curve_status"))->text().startsWith(QStringLiteral("Stopped.")));
+}
+
+// The linear scale writes experience as the log one does: thousands grouped,
+// "2,000 M", never four figures in a row.
+void PriceChartTest::linear_labels_group_thousands() {
+    PlanWindow* p = plan_window(ClassId::warr, QStringLiteral("Sword"), QString(), QStringLiteral("30"));
+    QVERIFY(p);
+    PriceChart* c = whole_curve(p);
+    QVERIFY(c->points().back().xp >= 1e9);
+    QTest::mouseClick(c->findChild<QCheckBox*>(QStringLiteral("log_scale")), Qt::LeftButton, {}, QPoint(4, 4));
+    const QStringList texts = drawn_texts(c);
+    QVERIFY(texts.contains(QStringLiteral("0")));
+    const QRegularExpression ungrouped(QStringLiteral("\\d{4}"));
+    for (const QString& text : texts) QVERIFY2(!ungrouped.match(text).hasMatch(), qPrintable(text));
+    QVERIFY(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.contains(QStringLiteral(",")); }));
+}
+
+void PriceChartTest::what_is_drawn_is_told_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("least");
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QStringList>("legend");
+    QTest::addColumn<QString>("range");
+    QTest::newRow("all proven, a target chosen")
+        << int(ClassId::warr) << "Sword"
+        << "60"
+        << "30" << QStringList{"Least experience", "Chosen target"} << "from 7 to 800";
+    QTest::newRow("some not proven, none chosen")
+        << int(ClassId::seyan) << "Weapon"
+        << ""
+        << "0.000001" << QStringList{"Least experience", "Not proven", "Its lower bound"} << "from 12 to 357";
+}
+
+// The legend names only what is drawn, and the chart view tells a screen
+// reader in words what the picture shows: the range, how many points and how
+// many of them proven, and the chosen point.
+void PriceChartTest::what_is_drawn_is_told() {
+    QFETCH(int, id);
+    QFETCH(QString, name);
+    QFETCH(QString, least);
+    QFETCH(QString, seconds);
+    QFETCH(QStringList, legend);
+    QFETCH(QString, range);
+    PlanWindow* p = plan_window(static_cast<ClassId>(id), name, least, seconds);
+    QVERIFY(p);
+    PriceChart* c = whole_curve(p);
+    QCOMPARE(legend_of(c), legend);
+    const QStringList drawn = drawn_texts(c);
+    for (const QString& label : legend) QVERIFY2(drawn.contains(label), qPrintable(label));
+
+    const std::vector<PricePoint>& points = c->points();
+    const auto proven = std::count_if(points.begin(), points.end(), [](const PricePoint& q) { return q.proven; });
+    QString expected = QStringLiteral("The least experience for each value of %1, %2: %3 points, %4 proven.")
+                           .arg(name, range)
+                           .arg(points.size())
+                           .arg(proven);
+    if (!least.isEmpty()) {
+        const auto chosen = std::find_if(points.begin(), points.end(),
+                                         [&](const PricePoint& q) { return q.value == least.toDouble(); });
+        QVERIFY(chosen != points.end());
+        expected += QStringLiteral(" The chosen target, %1 %2: %3 experience, level %4.")
+                        .arg(name, least, QString::fromStdString(quorvel::group_thousands(chosen->xp)),
+                             QString::fromStdString(chosen->level));
+    }
+    QCOMPARE(c->findChild<QWidget*>(QStringLiteral("curve_view"))->accessibleDescription(), expected);
+
+    // A new curve begins with nothing drawn, and so nothing in its legend.
+    c->start();
+    QVERIFY(c->points().empty());
+    QCOMPARE(legend_of(c), QStringList());
+    c->stop();
+}
+
+// A screen reader names each control of the chart by what it does, by a name
+// no other control of the plan window has.
+void PriceChartTest::controls_have_names_of_their_own() {
+    PlanWindow* p = plan_window(ClassId::warr, QStringLiteral("Sword"), QStringLiteral("60"), QStringLiteral("30"));
+    QVERIFY(p);
+    PriceChart* c = whole_curve(p);
+    const QList<std::pair<const char*, QString>> expected{{"curve", "Price curve"},
+                                                          {"curve_cancel", "Stop curve"},
+                                                          {"log_scale", "Log scale"},
+                                                          {"curve_status", "Price curve status"},
+                                                          {"curve_view", "Price chart"}};
+    QStringList others;
+    for (QWidget* w : p->findChildren<QWidget*>())
+        if (!c->isAncestorOf(w) && !name_of(w).isEmpty()) others << name_of(w);
+    for (const auto& [object, name] : expected) {
+        auto* w = c->findChild<QWidget*>(QLatin1String(object));
+        QVERIFY2(w, object);
+        QCOMPARE(name_of(w), name);
+        QVERIFY2(!others.contains(name), qPrintable(name));
+        QVERIFY2(!w->accessibleDescription().isEmpty(), object);
+    }
+    // The drawing inside the view takes the focus for it, and has a name too.
+    QCOMPARE(name_of(c->viewport()), QStringLiteral("Price chart drawing"));
+    // The state line reads out what it shows.
+    auto* status = c->findChild<QLabel*>(QStringLiteral("curve_status"));
+    QCOMPARE(status->accessibleDescription(), status->text());
+}
+
+// Tab goes through the chart's controls in the order they stand on the
+// screen, and their Alt keys are theirs alone in the plan window.
+void PriceChartTest::tab_and_alt_keys_reach_every_control() {
+    PlanWindow* p = plan_window(ClassId::warr, QStringLiteral("Sword"), QStringLiteral("60"), QStringLiteral("30"));
+    QVERIFY(p);
+    PriceChart* c = whole_curve(p);
+    QStringList order;
+    for (QWidget* w = p->nextInFocusChain(); w != p; w = w->nextInFocusChain())
+        if (c->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(p) && !w->focusProxy())
+            order << w->objectName();
+    QCOMPARE(order, (QStringList{"curve", "curve_cancel", "log_scale", "curve_view"}));
+    // Started from the keyboard, the curve leaves the keys on Stop, and on
+    // Price curve again once it ends: not somewhere down the window.
+    auto* draw = c->findChild<QPushButton*>(QStringLiteral("curve"));
+    auto* stop = c->findChild<QPushButton*>(QStringLiteral("curve_cancel"));
+    p->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p));
+    draw->setFocus(Qt::TabFocusReason);
+    QSignalSpy done(c, &PriceChart::finished);
+    QTest::keyClick(draw, Qt::Key_Space);
+    QVERIFY(c->running());
+    QCOMPARE(QApplication::focusWidget(), stop);
+    QVERIFY(done.wait(300000));
+    QCOMPARE(QApplication::focusWidget(), draw);
+
+    const QRegularExpression mnemonic(QStringLiteral("&([^&])"));
+    QStringList keys, chart_keys;
+    for (QWidget* w : p->findChildren<QWidget*>()) {
+        QString text;
+        if (const auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        if (const auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) text = l->text();
+        const QRegularExpressionMatch m = mnemonic.match(text);
+        if (!m.hasMatch()) continue;
+        const QString key = m.captured(1).toLower();
+        QVERIFY2(!keys.contains(key), qPrintable(text));
+        keys << key;
+        if (c->isAncestorOf(w)) chart_keys << key;
+    }
+    QCOMPARE(chart_keys.size(), 3);
+}
+
+// The chart is a panel of the desktop's colours: dark with light text on a
+// dark desktop, light with dark text on a light one, and it follows a change
+// of the desktop's palette while open.
+void PriceChartTest::follows_the_palette() {
+    PlanWindow* p = plan_window(ClassId::warr, QStringLiteral("Sword"), QStringLiteral("60"), QStringLiteral("30"));
+    QVERIFY(p);
+    PriceChart* c = whole_curve(p);
+    QChart* chart = c->chart();
+    for (bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(desktop_palette(dark));
+        QCoreApplication::processEvents();
+        const auto ground = [dark](const QColor& colour) { return shade(colour.lightnessF(), dark); };
+        const auto writing = [dark](const QColor& colour) { return shade(colour.lightnessF(), !dark); };
+        QVERIFY(ground(chart->backgroundBrush().color()));
+        QVERIFY(writing(chart->titleBrush().color()));
+        QVERIFY(writing(chart->legend()->labelColor()));
+        for (QAbstractAxis* axis : chart->axes()) {
+            QVERIFY(writing(axis->labelsColor()));
+            QVERIFY(writing(axis->titleBrush().color()));
+        }
+        const double lightness = lightness_of(c->findChild<QWidget*>(QStringLiteral("curve_view")));
+        QVERIFY2(shade(lightness, dark), qPrintable(QString::number(lightness)));
     }
 }
 

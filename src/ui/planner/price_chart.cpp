@@ -1,9 +1,11 @@
 #include "ui/planner/price_chart.h"
 
+#include <QAccessible>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
@@ -36,9 +38,12 @@ constexpr std::size_t kJumpPoints = 20;
 constexpr double kBeyondAll = 1e9;
 constexpr int kPointingRadius = 12;
 
-const QColor kProvenColour(0x1f, 0x5f, 0xaf);
-const QColor kUnprovenColour(0xd0, 0x6a, 0x00);
-const QColor kChosenColour(0xc0, 0x1c, 0x28);
+struct Inks {
+    QColor proven, unproven, chosen;
+};
+// On a dark ground the inks of a light one sink into it: lighter ones of the same hues.
+const Inks kOnLight{{0x1f, 0x5f, 0xaf}, {0xd0, 0x6a, 0x00}, {0xc0, 0x1c, 0x28}};
+const Inks kOnDark{{0x62, 0xa0, 0xea}, {0xff, 0xa3, 0x48}, {0xf6, 0x61, 0x51}};
 
 std::optional<PricePoint> price_of(const CurveQuestion& q, double value, const std::atomic<bool>* cancelled) {
     plan::Question pq;
@@ -118,18 +123,26 @@ std::optional<double> steepest_gap(const std::vector<PricePoint>& known) {
     return best;
 }
 
-// Experience at a power of ten, as the log scale's label.
-QString decade_label(int decade) { return experience_label(std::pow(10.0, decade)); }
-
-QScatterSeries* markers(const QString& name, QScatterSeries::MarkerShape shape, double size, const QBrush& brush,
-                        const QPen& pen) {
+QScatterSeries* markers(const QString& name, QScatterSeries::MarkerShape shape, double size) {
     auto* s = new QScatterSeries;
     s->setName(name);
     s->setMarkerShape(shape);
     s->setMarkerSize(size);
-    s->setBrush(brush);
-    s->setPen(pen);
     return s;
+}
+
+// Qt tells a screen reader of a new name but not of a new description.
+void describe(QWidget* w, const QString& text) {
+    if (w->accessibleDescription() == text) return;
+    w->setAccessibleDescription(text);
+    QAccessibleEvent changed(w, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+}
+
+// `share` of the way from `from` to `to`.
+QColor blend(const QColor& from, const QColor& to, float share) {
+    const auto at = [share](float a, float b) { return a + (b - a) * share; };
+    return QColor::fromRgbF(at(from.redF(), to.redF()), at(from.greenF(), to.greenF()), at(from.blueF(), to.blueF()));
 }
 
 }  // namespace
@@ -199,7 +212,8 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent), worker_(new Worker(th
     x_ = new QValueAxis;
     x_->setLabelFormat(QStringLiteral("%g"));
     chart_->addAxis(x_, Qt::AlignBottom);
-    linear_y_ = new QValueAxis;
+    // Labelled as the log scale is, in grouped thousands: printf has no grouping.
+    linear_y_ = new QCategoryAxis;
     log_y_ = new QCategoryAxis;
     for (QAbstractAxis* y : std::initializer_list<QAbstractAxis*>{linear_y_, log_y_}) {
         y->setTitleText(QStringLiteral("Experience"));
@@ -209,45 +223,49 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent), worker_(new Worker(th
 
     line_ = new QLineSeries;
     line_->setName(QStringLiteral("Least experience"));
-    line_->setPen(QPen(kProvenColour, 2));
-    proven_ =
-        markers(QStringLiteral("Proven"), QScatterSeries::MarkerShapeCircle, 7, kProvenColour, QPen(kProvenColour));
-    unproven_ = markers(QStringLiteral("Not proven"), QScatterSeries::MarkerShapeCircle, 10, Qt::NoBrush,
-                        QPen(kUnprovenColour, 2));
-    bounds_ = markers(QStringLiteral("Its lower bound"), QScatterSeries::MarkerShapeRectangle, 6, kUnprovenColour,
-                      QPen(kUnprovenColour));
-    chosen_ = markers(QStringLiteral("Chosen target"), QScatterSeries::MarkerShapeStar, 18, kChosenColour,
-                      QPen(kChosenColour));
+    proven_ = markers(QStringLiteral("Proven"), QScatterSeries::MarkerShapeCircle, 7);
+    unproven_ = markers(QStringLiteral("Not proven"), QScatterSeries::MarkerShapeCircle, 10);
+    unproven_->setBrush(Qt::NoBrush);  // hollow
+    bounds_ = markers(QStringLiteral("Its lower bound"), QScatterSeries::MarkerShapeRectangle, 6);
+    chosen_ = markers(QStringLiteral("Chosen target"), QScatterSeries::MarkerShapeStar, 18);
     for (QXYSeries* s : std::initializer_list<QXYSeries*>{line_, proven_, unproven_, bounds_, chosen_}) {
         chart_->addSeries(s);
         s->attachAxis(x_);
     }
-    // The line stands for the proven points in the legend.
-    for (QLegendMarker* m : chart_->legend()->markers(proven_)) m->setVisible(false);
 
-    view_ = new QChartView(chart_, this);
-    view_->setObjectName(QStringLiteral("curve_view"));
-    view_->setRenderHint(QPainter::Antialiasing);
-    view_->setMinimumHeight(240);
-    view_->hide();  // until there is a curve: empty axes would look broken
-    view_->viewport()->setMouseTracking(true);
-    view_->viewport()->installEventFilter(this);
-
+    // Made in the order they stand, the controls are in it for Tab and a screen reader.
+    draw_ = new QPushButton(QStringLiteral("Price c&urve"), this);
+    draw_->setObjectName(QStringLiteral("curve"));
+    draw_->setAccessibleName(QStringLiteral("Price curve"));
+    draw_->setToolTip(QStringLiteral("The least experience for each value of the first target, from this build"));
+    draw_->setAccessibleDescription(draw_->toolTip());
+    // Not "S&top": T is the Time limit's key.
+    cancel_ = new QPushButton(QStringLiteral("Stop cur&ve"), this);
+    cancel_->setObjectName(QStringLiteral("curve_cancel"));
+    cancel_->setAccessibleName(QStringLiteral("Stop curve"));
+    cancel_->setAccessibleDescription(QStringLiteral("Ends the price curve; the points drawn stay"));
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("curve_status"));
+    status_->setAccessibleName(QStringLiteral("Price curve status"));
+    status_->setWordWrap(true);  // a long state line must not widen the window
+    set_status(QStringLiteral("Price curve draws what each value of the first target costs."));
     // Prices grow by powers of ten across the range: only a log scale shows
     // the jumps at both ends.
     log_ = new QCheckBox(QStringLiteral("Lo&g scale"), this);
     log_->setObjectName(QStringLiteral("log_scale"));
+    log_->setAccessibleName(QStringLiteral("Log scale"));
+    log_->setAccessibleDescription(QStringLiteral("The price chart's experience on a log scale"));
     log_->setChecked(true);
     log_->hide();
-    draw_ = new QPushButton(QStringLiteral("Price c&urve"), this);
-    draw_->setObjectName(QStringLiteral("curve"));
-    draw_->setToolTip(QStringLiteral("The least experience for each value of the first target, from this build"));
-    cancel_ = new QPushButton(QStringLiteral("S&top curve"), this);
-    cancel_->setObjectName(QStringLiteral("curve_cancel"));
-    status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("curve_status"));
-    status_->setWordWrap(true);  // a long state line must not widen the window
-    status_->setText(QStringLiteral("Price curve draws what each value of the first target costs."));
+    view_ = new QChartView(chart_, this);
+    view_->setObjectName(QStringLiteral("curve_view"));
+    view_->setAccessibleName(QStringLiteral("Price chart"));
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setMinimumHeight(240);
+    view_->hide();  // until there is a curve: empty axes would look broken
+    view_->viewport()->setMouseTracking(true);
+    view_->viewport()->setAccessibleName(QStringLiteral("Price chart drawing"));
+    view_->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -265,6 +283,7 @@ PriceChart::PriceChart(QWidget* parent) : QWidget(parent), worker_(new Worker(th
     connect(draw_, &QPushButton::clicked, this, qOverload<>(&PriceChart::start));
     connect(cancel_, &QPushButton::clicked, this, &PriceChart::cancel);
     connect(log_, &QCheckBox::toggled, this, &PriceChart::draw);
+    follow_palette();
     draw();
     show_state();
 }
@@ -284,6 +303,7 @@ void PriceChart::start(const CurveQuestion& q) {
     points_.clear();
     name_ = q.name;
     chosen_value_ = q.chosen;
+    range_.reset();
     was_cancelled_ = false;
     planned_ = 0;
     curve_ = q.source.has_value();
@@ -292,7 +312,7 @@ void PriceChart::start(const CurveQuestion& q) {
     x_->setTitleText(q.name);
     draw();
     if (!q.source) {
-        status_->setText(QString::fromStdString(q.problem));
+        set_status(QString::fromStdString(q.problem));
         show_state();
         return;
     }
@@ -306,6 +326,8 @@ void PriceChart::start(const CurveQuestion& q) {
     worker_->start([this, q, cancelled](const Worker::Post& post) {
         const double from = plan::goal_value(*q.source, q.goal);
         const double most = most_of(q, from, cancelled);
+        // Cut short, the most is only a floor: no range to draw on.
+        if (*cancelled) return std::function<void()>([this] { done(true); });
         const std::vector<double> values = curve_values(from, most, q.chosen, kEvenPoints);
         post([this, from, most] { range_known(from, most); });
         std::vector<PricePoint> known;
@@ -354,6 +376,7 @@ void PriceChart::stop() {
 bool PriceChart::running() const { return worker_->running(); }
 
 void PriceChart::range_known(double from, double most) {
+    range_ = {from, most};
     planned_ = curve_values(from, most, chosen_value_, kEvenPoints).size() + (most > from + 2 ? kJumpPoints : 0);
     const double pad = std::max(0.5, (most - from) * 0.02);
     x_->setRange(from - pad, most + pad);
@@ -380,7 +403,7 @@ void PriceChart::done(bool cancelled) {
 }
 
 double PriceChart::plotted(double xp) const {
-    return log_->isChecked() ? std::log10(std::max(xp, std::pow(10.0, floor_))) : xp / scale_;
+    return log_->isChecked() ? std::log10(std::max(xp, std::pow(10.0, floor_))) : xp;
 }
 
 QPointF PriceChart::drawn_at(double value, double xp) const { return {value, plotted(xp)}; }
@@ -409,8 +432,6 @@ void PriceChart::draw() {
     // Nothing is free on a log scale: experience 0 sits on its floor.
     floor_ = std::isfinite(bottom) ? static_cast<int>(std::floor(std::log10(bottom))) : 0;
     const int ceiling = top > 0 ? std::max(floor_ + 1, static_cast<int>(std::ceil(std::log10(top)))) : floor_ + 1;
-    // printf has no grouping: a unit keeps the labels to a few figures.
-    scale_ = top >= 5e5 ? 1e6 : top >= 1e4 ? 1e3 : 1;
     if (log_->isChecked()) {
         QCategoryAxis* axis = log_y_;
         set_axis(axis);
@@ -420,17 +441,15 @@ void PriceChart::draw() {
         const int step = std::max(1, (ceiling - floor_ + 5) / 6);
         const int top_decade = floor_ + (ceiling - floor_ + step - 1) / step * step;
         axis->setStartValue(floor_);
-        for (int d = floor_; d <= top_decade; d += step) axis->append(decade_label(d), d);
+        for (int d = floor_; d <= top_decade; d += step) axis->append(experience_label(std::pow(10.0, d)), d);
         axis->setRange(floor_, top_decade);
     } else {
-        QValueAxis* axis = linear_y_;
-        set_axis(axis);
-        axis->setLabelFormat(scale_ == 1e6   ? QStringLiteral("%g M")
-                             : scale_ == 1e3 ? QStringLiteral("%g k")
-                                             : QStringLiteral("%g"));
-        const double hi = std::max(top / scale_, 1.0);
-        axis->setRange(0, hi * 1.05);
-        axis->applyNiceNumbers();
+        set_axis(linear_y_);
+        label_experience(linear_y_, 0, std::max(top, 1.0), 6);
+        // Its labels of thousands of millions come ungrouped ("20000 M"), unlike the log scale's.
+        for (const QString& label : linear_y_->categoriesLabels())
+            if (const double xp = linear_y_->endValue(label); xp >= 1e9)
+                linear_y_->replaceLabel(label, experience_label(xp));
     }
     QList<QPointF> line, proven, unproven, bounds, chosen;
     for (const PricePoint& p : points_) {
@@ -449,12 +468,20 @@ void PriceChart::draw() {
     unproven_->replace(unproven);
     bounds_->replace(bounds);
     chosen_->replace(chosen);
+    // The legend names only what is drawn; the line stands for the proven points.
+    for (QXYSeries* s : std::initializer_list<QXYSeries*>{line_, proven_, unproven_, bounds_, chosen_})
+        for (QLegendMarker* m : chart_->legend()->markers(s)) m->setVisible(s != proven_ && s->count() > 0);
+    chart_->legend()->layout()->invalidate();  // Qt 6.4 leaves a marker shown again no room for its label
 }
 
 void PriceChart::show_state() {
     const bool busy = running();
-    draw_->setEnabled(!busy);
-    cancel_->setEnabled(busy);
+    QPushButton* now = busy ? cancel_ : draw_;
+    QPushButton* idle = busy ? draw_ : cancel_;
+    now->setEnabled(true);
+    if (idle->hasFocus()) now->setFocus(Qt::OtherFocusReason);  // the keys stay on the pair
+    idle->setEnabled(false);
+    describe(view_, description());
     if (!curve_) return;  // the problem, if any, stays
     const std::size_t unproven = static_cast<std::size_t>(
         std::count_if(points_.begin(), points_.end(), [](const PricePoint& p) { return !p.proven; }));
@@ -471,7 +498,62 @@ void PriceChart::show_state() {
         text += QStringLiteral(", %1 not proven in the time (hollow, over their lower bound)").arg(unproven);
     else if (!busy && !points_.empty())
         text += QStringLiteral(", all proven");
-    status_->setText(text + (busy ? QString() : QStringLiteral(".")));
+    set_status(text + (busy ? QString() : QStringLiteral(".")));
+}
+
+// A screen reader reads the line by its name, and what it says as its description.
+void PriceChart::set_status(const QString& text) {
+    status_->setText(text);
+    describe(status_, text);
+}
+
+// The picture in words, for a screen reader.
+QString PriceChart::description() const {
+    if (!curve_) return status_->text();  // what it would draw, or why it cannot
+    const bool busy = running();
+    QString text = QStringLiteral("%1The least experience for each value of %2")
+                       .arg(was_cancelled_ && !busy ? QStringLiteral("Stopped. ") : QString(), name_);
+    if (!range_) return text + QStringLiteral(": finding the most it reaches.");
+    const auto value = [](double v) { return QString::fromStdString(to_text(v)); };
+    text += QStringLiteral(", from %1 to %2: %3 points, %4 proven.")
+                .arg(value(range_->first), value(range_->second))
+                .arg(points_.size())
+                .arg(std::count_if(points_.begin(), points_.end(), [](const PricePoint& p) { return p.proven; }));
+    if (!chosen_value_) return text;
+    const QString chosen = QStringLiteral(" The chosen target, %1 %2").arg(name_, value(*chosen_value_));
+    const auto at = std::find_if(points_.begin(), points_.end(),
+                                 [this](const PricePoint& p) { return p.found && p.value == *chosen_value_; });
+    if (at == points_.end()) return text + chosen + QStringLiteral(", is not drawn.");
+    return text + chosen +
+           QStringLiteral(": %1 experience, level %2%3.")
+               .arg(QString::fromStdString(group_thousands(at->xp)), QString::fromStdString(at->level),
+                    at->proven ? QString() : QStringLiteral(", not proven"));
+}
+
+// The chart is a panel of the desktop's colours, as a list or a text box is.
+void PriceChart::follow_palette() {
+    const QColor ground = palette().color(QPalette::Base), ink = palette().color(QPalette::Text);
+    chart_->setBackgroundBrush(ground);
+    chart_->setTitleBrush(ink);
+    chart_->legend()->setLabelColor(ink);
+    for (QAbstractAxis* axis : std::initializer_list<QAbstractAxis*>{x_, linear_y_, log_y_}) {
+        axis->setLabelsColor(ink);
+        axis->setTitleBrush(ink);
+        axis->setLinePenColor(blend(ground, ink, 0.6f));
+        axis->setGridLineColor(blend(ground, ink, 0.2f));
+    }
+    const Inks& inks = ground.lightnessF() < ink.lightnessF() ? kOnDark : kOnLight;
+    line_->setPen(QPen(inks.proven, 2));
+    unproven_->setPen(QPen(inks.unproven, 2));
+    for (auto [s, colour] : {std::pair{proven_, inks.proven}, {bounds_, inks.unproven}, {chosen_, inks.chosen}}) {
+        s->setBrush(colour);
+        s->setPen(QPen(colour));
+    }
+}
+
+void PriceChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) follow_palette();
+    QWidget::changeEvent(event);
 }
 
 QPoint PriceChart::marker_position(const PricePoint& p) const {

@@ -23,6 +23,7 @@ class QLineSeries;
 class QPushButton;
 class QScatterSeries;
 class QValueAxis;
+class QXYSeries;
 
 namespace quorvel::ui {
 
@@ -100,6 +101,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void range_known(double from, double most);
@@ -109,12 +111,15 @@ private:
     void set_axis(QAbstractAxis* axis);
     double plotted(double xp) const;
     void show_state();
+    void set_status(const QString& text);
+    QString description() const;
+    void follow_palette();
 
     std::function<CurveQuestion()> ask_;
     QChart* chart_ = nullptr;
     QChartView* view_ = nullptr;
     QValueAxis* x_ = nullptr;
-    QValueAxis* linear_y_ = nullptr;
+    QCategoryAxis* linear_y_ = nullptr;
     QCategoryAxis* log_y_ = nullptr;
     QAbstractAxis* y_ = nullptr;  // the one of the two shown
     QLineSeries* line_ = nullptr;
@@ -130,10 +135,10 @@ private:
     Worker* worker_ = nullptr;
     QString name_;
     std::optional<double> chosen_value_;
-    std::size_t planned_ = 0;  // points the curve will have at most
+    std::optional<std::pair<double, double>> range_;  // from and the most, once known
+    std::size_t planned_ = 0;                         // points the curve will have at most
     bool was_cancelled_ = false;
     bool curve_ = false;  // a curve was begun: the state line is its own
-    double scale_ = 1;    // experience per unit of the linear scale
     int floor_ = 0;       // the lowest power of ten of the log scale
     std::vector<PricePoint> points_;
 };
