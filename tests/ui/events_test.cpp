@@ -66,6 +66,7 @@ private slots:
     void editing_keys_stay_the_boxes_own();
     void menu_by_keyboard_highlights_its_first_item_data();
     void menu_by_keyboard_highlights_its_first_item();
+    void a_text_set_from_outside_is_typing();
 
 private:
     QWidget* w() { return window_.get(); }
@@ -495,6 +496,20 @@ void EventsTest::menu_by_keyboard_highlights_its_first_item() {
     QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
     QCOMPARE(menu->activeAction(), highlighted ? menu->actions().constFirst() : nullptr);
     menu->close();
+}
+
+// A screen reader sets a box's text whole, as setText does, without a key;
+// it is typing all the same, and Update takes it in.
+void EventsTest::a_text_set_from_outside_is_typing() {
+    control<QLineEdit>(w(), "base", 7)->setText(QStringLiteral("40"));
+    control<QLineEdit>(w(), "gear", 7)->setText(QStringLiteral("5"));
+    control<QLineEdit>(w(), "model")->setText(QStringLiteral("set.txt"));
+    const quorvel::Sheet& s = static_cast<SheetWindow*>(w())->sheet();
+    QCOMPARE(s.rows[7].base, std::string("40"));
+    QCOMPARE(s.model, std::string("set.txt"));
+    QVERIFY(control(w(), "save")->isEnabled());
+    click(QStringLiteral("calculate"));
+    QCOMPARE(control<QLabel>(w(), "mods", 7)->text(), QStringLiteral("51"));  // 40, the stats' 6 and the gear's 5
 }
 
 int main(int argc, char** argv) {

@@ -264,9 +264,11 @@ void SheetWindow::build_rows() {
 
         connect(w.up, &QPushButton::clicked, this, [this, i] { run([&] { up_Click(sheet_, i); }); });
         connect(w.down, &QPushButton::clicked, this, [this, i] { run([&] { down_Click(sheet_, i); }); });
-        // Typing only writes the text; nothing runs until a command does.
-        connect(w.base, &QLineEdit::textEdited, this, [this, i](const QString& t) { typed_base(i, t); });
-        connect(w.gear, &QLineEdit::textEdited, this, [this, i](const QString& t) {
+        // Typing only writes the text; nothing runs until a command does. A
+        // text set from outside, as a screen reader sets it, is typing too;
+        // refresh() blocks the signals of its own.
+        connect(w.base, &QLineEdit::textChanged, this, [this, i](const QString& t) { typed_base(i, t); });
+        connect(w.gear, &QLineEdit::textChanged, this, [this, i](const QString& t) {
             sheet_.rows[static_cast<std::size_t>(i)].gear = t.toStdString();
             emit sheet_changed();
         });
@@ -343,7 +345,7 @@ void SheetWindow::build_panel() {
     connect(calculate_, &QPushButton::clicked, this, &SheetWindow::press_update);
     connect(save_, &QPushButton::clicked, this, [this] { run([&] { save_Click(sheet_, prompter_); }); });
     connect(load_, &QPushButton::clicked, this, [this] { run([&] { load_Click(sheet_, prompter_); }); });
-    connect(model_, &QLineEdit::textEdited, this,
+    connect(model_, &QLineEdit::textChanged, this,
             [this](const QString& t) { run([&] { set_model_text(sheet_, t.toStdString()); }); });
 }
 
@@ -360,9 +362,7 @@ void SheetWindow::apply_bases(const Sheet& planned) {
     for (int i = 0; i < kRows; ++i) {
         const QString text = qs(planned.rows[static_cast<std::size_t>(i)].base);
         QLineEdit* box = rows_[static_cast<std::size_t>(i)].base;
-        if (box->text() == text) continue;
-        box->setText(text);
-        typed_base(i, text);
+        if (box->text() != text) box->setText(text);  // typed_base() follows its signal
     }
     press_update();
 }
