@@ -443,13 +443,25 @@ void RouteView::show_chart() {
 // half of the last one, which stands on its right end.
 void RouteView::label_x() {
     const QFontMetrics metrics(x_->labelsFont());
-    const int widest = metrics.horizontalAdvance(QStringLiteral("100,000 M"));
-    const auto count = static_cast<std::size_t>(std::clamp(chart_->width() / (2 * widest), 2, 8));
-    if (log_->isChecked()) {
-        const int ceiling = static_cast<int>(std::ceil(std::log10(std::max(x_to_, std::pow(10.0, floor_ + 1)))));
-        label_decades(x_, floor_, ceiling, count);
-    } else {
-        label_experience(x_, x_from_, x_to_, count);
+    const int ceiling = static_cast<int>(std::ceil(std::log10(std::max(x_to_, std::pow(10.0, floor_ + 1)))));
+    // Qt gives each label an equal share of the plot's width and cuts one
+    // longer to "...": no more labels than the longest fits, first guessed
+    // from the top decade's with a figure more, then the one placed. The
+    // value axis takes some of the width, half the last label more.
+    const int pad = metrics.averageCharWidth();
+    int widest = metrics.horizontalAdvance(experience_label(std::pow(10.0, ceiling)) + QLatin1Char('0'));
+    for (int guess = 0; guess < 2; ++guess) {
+        const int plot = chart_->width() - 12 * pad - widest / 2;
+        const int fit = std::clamp(plot / (widest + 2 * pad), 2, 10);
+        // (A linear axis may take one label more than asked, to reach round ends.)
+        if (log_->isChecked())
+            label_decades(x_, floor_, ceiling, static_cast<std::size_t>(fit));
+        else
+            label_experience(x_, x_from_, x_to_, static_cast<std::size_t>(std::max(2, fit - 1)));
+        int placed = 0;
+        for (const QString& label : x_->categoriesLabels()) placed = std::max(placed, metrics.horizontalAdvance(label));
+        if (placed <= widest) break;
+        widest = placed;
     }
     const QStringList labels = x_->categoriesLabels();
     const int half = labels.isEmpty() ? 0 : metrics.horizontalAdvance(labels.back()) / 2;
