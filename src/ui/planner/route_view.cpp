@@ -414,7 +414,11 @@ void RouteView::show_chart() {
     // A value that barely moves spans less than one between ticks: "%.0f" would
     // print the same figure on several of them.
     y->setLabelFormat(QStringLiteral("%g"));
-    y->setRange(bottom, top > bottom ? top : bottom + 1);
+    // A value the route never moves stands mid-height, not on the axis line.
+    if (top > bottom)
+        y->setRange(bottom, top);
+    else
+        y->setRange(bottom - 1, bottom + 1);
     y->applyNiceNumbers();
     chart->addAxis(x_, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
