@@ -547,6 +547,7 @@ void RouteView::show_next() {
 }
 
 void RouteView::set_status(const QString& text) {
+    if (status_->text() == text && status_->accessibleDescription() == text) return;
     status_->setText(text);
     // Read out as it changes, under the label's fixed name.
     status_->setAccessibleDescription(text);
