@@ -39,20 +39,25 @@ struct Raise {
 };
 
 // The single raises from one build to another, in order, through the engine.
+// It ends between two raises once the route is cancelled.
 class Walker {
 public:
-    Walker(const Sheet& from, const std::vector<Goal>& keep) : keep_(keep), sheet_(from), bases_(bases_of(from)) {}
+    Walker(const Sheet& from, const std::vector<Goal>& keep, const std::atomic<bool>* cancelled)
+        : keep_(keep), cancelled_(cancelled), sheet_(from), bases_(bases_of(from)) {}
 
     std::vector<Raise>& raises() { return raises_; }
+    bool cancelled() const { return cancelled_ && cancelled_->load(); }
 
     void raise(int row);
-    void order_to(const Bases& target);
+    // False when cancelled on the way: `target` is not reached.
+    bool order_to(const Bases& target);
 
 private:
     // Far enough to see the next ten of a weapon skill's base.
     static constexpr int kLookAlong = 12;
 
     const std::vector<Goal>& keep_;
+    const std::atomic<bool>* cancelled_;
     Sheet sheet_;
     Bases bases_;
     std::vector<Raise> raises_;
@@ -98,6 +103,11 @@ public:
 
     void done() {
         if (options_.progress) options_.progress(++done_, parts);
+    }
+    // The plans are over, those the time limit left unstarted too: all that
+    // is left is the walk.
+    void all_done() {
+        if (options_.progress && done_ < parts) options_.progress(done_ = parts, parts);
     }
 
 private:

@@ -118,13 +118,13 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     } else if (!planner.cancelled()) {
         stops = planner.chain(lo, hi, points);
     }
-    Walker walk(start, r.keep);
-    for (const Bases& b : stops) {
-        if (planner.cancelled()) break;
-        walk.order_to(b);
-    }
-    if (planner.cancelled()) r.complete = false;
-    if (r.complete) walk.order_to(hi);
+    if (!planner.cancelled()) planner.all_done();
+    // The walk sees a cancel itself, in the plans or on its way: it ends at
+    // the raise it has come to, short of GOAL.
+    Walker walk(start, r.keep, options.cancelled);
+    bool walked = true;
+    for (std::size_t k = 0; walked && k < stops.size(); ++k) walked = walk.order_to(stops[k]);
+    r.complete = walked && walk.order_to(hi);
 
     // Steps: runs of one row, split where a milestone falls.
     std::vector<Raise>& raises = walk.raises();

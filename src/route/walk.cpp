@@ -30,8 +30,9 @@ void Walker::raise(int row) {
 // keep goals per experience first (the first goal first, later ones on a
 // tie), looking along each row as far as the tens of a base; where nothing
 // gains, the cheapest raise first, with the row's next raises that change
-// nothing either.
-void Walker::order_to(const Bases& target) {
+// nothing either. A cancel is seen before every raise and every row weighed:
+// a long walk must not outlast its window.
+bool Walker::order_to(const Bases& target) {
     for (;;) {
         int best_row = -1, best_k = 0;
         std::vector<double> best_rate;
@@ -39,6 +40,7 @@ void Walker::order_to(const Bases& target) {
         double idle_xp = 0;
         const std::vector<double> now = kept_of(sheet_, keep_);
         for (int i = 0; i < kRows; ++i) {
+            if (cancelled()) return false;
             const int left = std::min(target[at(i)] - bases_[at(i)], kLookAlong);
             Sheet s = sheet_;
             int unchanged = 0;
@@ -63,13 +65,16 @@ void Walker::order_to(const Bases& target) {
                 idle_xp = first_xp;
             }
         }
-        if (best_row < 0) return;
+        if (best_row < 0) return true;
         const bool gains = std::any_of(best_rate.begin(), best_rate.end(), [](double r) { return r > 0; });
         if (!gains && idle_row >= 0) {
             best_row = idle_row;
             best_k = idle_k;
         }
-        for (int k = 0; k < best_k; ++k) raise(best_row);
+        for (int k = 0; k < best_k; ++k) {
+            if (cancelled()) return false;
+            raise(best_row);
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -433,6 +435,39 @@ TEST(RouteCancel, ACancelledRouteIsIncomplete) {
     Options o;
     o.cancelled = &cancelled;
     EXPECT_FALSE(route(p.from, p.goal, o).complete);
+}
+
+// The plans done (or given up on, out of time), the progress says so before
+// the walk; a cancel from there ends the walk at once, short of GOAL.
+TEST(RouteCancel, ACancelAsTheWalkBeginsEndsIt) {
+    const Pair p = pair_of(kSmall.front());
+    struct Row {
+        const char* name;
+        Method method;
+        double time_limit;
+    };
+    for (const Row& row : std::vector<Row>{{"exact", Method::exact, 30},
+                                           {"chain", Method::chain, 30},
+                                           {"chain, no time for its plans", Method::chain, 0}}) {
+        SCOPED_TRACE(row.name);
+        std::atomic<bool> cancelled{false};
+        std::vector<std::pair<int, int>> calls;
+        Options o = options_of(kSmall.front());
+        o.method = row.method;
+        o.time_limit = row.time_limit;
+        o.cancelled = &cancelled;
+        o.progress = [&](int done, int total) {
+            calls.emplace_back(done, total);
+            if (done == total) cancelled = true;
+        };
+        const Route r = route(p.from, p.goal, o);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().first, calls.back().second);
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](auto c) { return c.first == c.second; }), 1);
+        EXPECT_FALSE(r.complete);
+        EXPECT_TRUE(r.steps.empty());
+        ASSERT_FALSE(r.milestones.empty());
+    }
 }
 
 }  // namespace

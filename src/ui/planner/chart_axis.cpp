@@ -15,11 +15,18 @@ double round_step(double span, std::size_t count) {
                 return m * power;
 }
 
-QString experience_label(double xp) {
-    if (std::abs(xp) < 1e6) return QString::fromStdString(group_thousands(xp));
+namespace {
+
+QString in_millions(double xp) {
     const double millions = xp / 1e6;
     return QString::fromStdString(millions == std::round(millions) ? group_thousands(millions) : to_text(millions)) +
            QStringLiteral(" M");
+}
+
+}  // namespace
+
+QString experience_label(double xp) {
+    return std::abs(xp) < 1e6 ? QString::fromStdString(group_thousands(xp)) : in_millions(xp);
 }
 
 void label_experience(QCategoryAxis* axis, double from, double to, std::size_t count) {
@@ -34,11 +41,21 @@ void label_experience(QCategoryAxis* axis, double from, double to, std::size_t c
     const bool millions = last * step >= 1e6;
     for (double k = first; k <= last; ++k) {
         const double xp = k * step;
-        axis->append(millions && xp != 0 ? QString::fromStdString(to_text(xp / 1e6)) + QStringLiteral(" M")
-                                         : experience_label(xp),
-                     xp);
+        axis->append(millions && xp != 0 ? in_millions(xp) : experience_label(xp), xp);
     }
     axis->setRange(first * step, last * step);
+}
+
+void label_decades(QCategoryAxis* axis, int floor, int ceiling, std::size_t count) {
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const int span = std::max(1, ceiling - floor);
+    const int gaps = static_cast<int>(std::max<std::size_t>(count, 2)) - 1;
+    const int step = (span + gaps - 1) / gaps;
+    const int top = floor + (span + step - 1) / step * step;
+    axis->setStartValue(floor);
+    for (int d = floor; d <= top; d += step) axis->append(experience_label(std::pow(10.0, d)), d);
+    axis->setRange(floor, top);
 }
 
 }  // namespace quorvel::ui

@@ -20,4 +20,9 @@ QString experience_label(double xp);
 // a range from the last multiple at or below `from` to the first at or above `to`.
 void label_experience(QCategoryAxis* axis, double from, double to, std::size_t count);
 
+// Labels `axis`, whose values are the powers of ten of experience, at every
+// so many decades from `floor` that at most `count` labels (two at least) span
+// it up to `ceiling` or beyond.
+void label_decades(QCategoryAxis* axis, int floor, int ceiling, std::size_t count);
+
 }  // namespace quorvel::ui
