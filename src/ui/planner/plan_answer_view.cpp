@@ -40,7 +40,9 @@ QTableWidget* answer_table(QWidget* parent, const char* name, const QString& acc
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setTabKeyNavigation(false);
     t->setAlternatingRowColors(true);
+    t->setWordWrap(false);  // a row a line, its name never broken
     t->verticalHeader()->hide();
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 6);
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -65,7 +67,6 @@ void fill(QTableWidget* t, const answers::ReportTable& r) {
     QHeaderView* h = t->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (t->columnCount() > 0) h->setSectionResizeMode(0, QHeaderView::Stretch);
-    t->resizeRowsToContents();
     int height = h->sizeHint().height() + 2 * t->frameWidth();
     for (int row = 0; row < t->rowCount(); ++row) height += t->rowHeight(row);
     t->setFixedHeight(height);
