@@ -1,6 +1,7 @@
 #include "answers/plan_answers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -93,7 +94,9 @@ plan::Answer solve_confirmed(const Sheet& source, const plan::Bounds& bounds, co
     return a;
 }
 
-std::vector<std::string> outcome_messages(const PlanAsk& ask, const plan::Answer& a) {
+namespace {
+
+std::vector<std::string> messages(const PlanAsk& ask, const plan::Answer& a, Words words) {
     const std::string whose = ask.from_start ? "the cheapest build in range" : "the source build";
     switch (a.outcome) {
         case Outcome::unreachable: {
@@ -104,7 +107,9 @@ std::vector<std::string> outcome_messages(const PlanAsk& ask, const plan::Answer
             return lines;
         }
         case Outcome::together: return {"these targets cannot all be reached in one build"};
-        case Outcome::no_build: return {"the time limit ran out before any build was found; try a larger --time-limit"};
+        case Outcome::no_build:
+            return {std::string("the time limit ran out before any build was found; try a larger ") +
+                    (words == Words::window ? "time limit" : "--time-limit")};
         case Outcome::over_budget: {
             std::string b = group_thousands(ask.budget) + " experience";
             if (ask.level) b += " (level " + to_text(*ask.level) + ")";
@@ -115,6 +120,18 @@ std::vector<std::string> outcome_messages(const PlanAsk& ask, const plan::Answer
         case Outcome::not_proven: break;
     }
     return {};
+}
+
+}  // namespace
+
+std::vector<std::string> outcome_messages(const PlanAsk& ask, const plan::Answer& a, Words words) {
+    std::vector<std::string> lines = messages(ask, a, words);
+    if (words == Words::window)
+        for (std::string& line : lines) {
+            line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+            line += '.';
+        }
+    return lines;
 }
 
 std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& p, const plan::Answer& a,

@@ -69,10 +69,15 @@ plan::Answer solve_confirmed(const Sheet& source, const plan::Bounds& bounds, co
 // A build as the reader gives it back after Save.
 Sheet loaded_back(const Sheet& build);
 
+// Whose words a message is in: the command line's name its options, the
+// plan window's are sentences that name its boxes.
+enum class Words { command_line, window };
+
 // What is said of an answer that holds no build, a line each: a target out of
 // reach and the most it reaches, targets that cannot all be met, a budget below
 // what the build costs; none for an answer with a build.
-std::vector<std::string> outcome_messages(const PlanAsk& ask, const plan::Answer& answer);
+std::vector<std::string> outcome_messages(const PlanAsk& ask, const plan::Answer& answer,
+                                          Words words = Words::command_line);
 
 // What each target costs on its own: the experience the plan saves without
 // it, each worked out by a plan of the other targets (proven or not). These

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "answers/json_number.h"
 #include "answers/text.h"
@@ -49,50 +50,51 @@ void print_table(const std::vector<std::vector<std::string>>& rows, std::vector<
     }
 }
 
-void print_text(const Sheet& before, const plan::Answer& a, const std::vector<Target>& targets,
-                const std::optional<Goal>& maximize, double budget, const std::optional<double>& level,
-                const std::string& saved, const std::vector<TargetCost>& costs, std::ostream& out) {
+PlanReport report(const Sheet& before, const plan::Answer& a, const std::vector<Target>& targets,
+                  const std::optional<Goal>& maximize, double budget, const std::optional<double>& level,
+                  const std::vector<TargetCost>& costs, bool cancelled) {
     const Sheet& after = *a.sheet;
-    out << after.rules().caption << ": ";
+    PlanReport r;
+    std::ostringstream question;
+    question << after.rules().caption << ": ";
     if (maximize)
-        out << "the most " << plan::goal_name(*maximize) << " within " << group_thousands(budget) << " experience"
-            << (level ? " (level " + to_text(*level) + ")" : "");
+        question << "the most " << plan::goal_name(*maximize) << " within " << group_thousands(budget) << " experience"
+                 << (level ? " (level " + to_text(*level) + ")" : "");
     else
-        out << "the least experience";
+        question << "the least experience";
     if (!targets.empty()) {
-        out << (maximize ? " with " : " for ");
-        for (std::size_t k = 0; k < targets.size(); ++k) out << (k ? ", " : "") << target_text(targets[k]);
+        question << (maximize ? " with " : " for ");
+        for (std::size_t k = 0; k < targets.size(); ++k) question << (k ? ", " : "") << target_text(targets[k]);
     }
-    out << '\n';
+    r.question = question.str();
     if (a.outcome == Outcome::optimal) {
-        out << "Proven optimal.\n";
+        r.verdict = "Proven optimal.";
     } else {
-        out << "NOT proven optimal: the time limit ran out. ";
+        std::ostringstream verdict;
+        verdict << (cancelled ? "NOT proven optimal: the plan was cancelled. "
+                              : "NOT proven optimal: the time limit ran out. ");
         if (maximize && a.value_bound > a.value) {
-            out << "No build within the budget reaches more than " << to_text(a.value_bound) << " (gap "
-                << to_text(a.value_bound - a.value) << ").\n";
+            verdict << "No build within the budget reaches more than " << to_text(a.value_bound) << " (gap "
+                    << to_text(a.value_bound - a.value) << ").";
         } else {
             const double gap = a.xp - a.lower_bound;
-            out << "No build costs less than " << group_thousands(a.lower_bound) << " experience (gap "
-                << group_thousands(gap) << ", " << to_text(round4(100 * gap / std::max(1.0, a.xp))) << "%).\n";
+            verdict << "No build costs less than " << group_thousands(a.lower_bound) << " experience (gap "
+                    << group_thousands(gap) << ", " << to_text(round4(100 * gap / std::max(1.0, a.xp))) << "%).";
         }
+        r.verdict = verdict.str();
     }
-    out << "Experience " << group_thousands(before.xp) << " -> " << group_thousands(after.xp) << ", level "
-        << before.level << " -> " << after.level << '\n';
-    out << '\n';
-    std::vector<std::vector<std::string>> changes{{"Row", "From", "To", "Experience"}};
+    r.experience = "Experience " + group_thousands(before.xp) + " -> " + group_thousands(after.xp) + ", level " +
+                   before.level + " -> " + after.level;
+    r.changes.heading = {"Row", "From", "To", "Experience"};
     for (int i = 0; i < kRows; ++i) {
         if (before.rows[at(i)].base == after.rows[at(i)].base) continue;
         const double d = row_xp(after, i) - row_xp(before, i);
-        changes.push_back({after.rows[at(i)].name, before.rows[at(i)].base, after.rows[at(i)].base,
-                           (d > 0 ? "+" : "") + group_thousands(d)});
+        r.changes.rows.push_back({after.rows[at(i)].name, before.rows[at(i)].base, after.rows[at(i)].base,
+                                  (d > 0 ? "+" : "") + group_thousands(d)});
     }
-    print_table(changes, {14, 7, 7, 14}, out);
-    if (changes.size() == 1) out << "(no row changes)\n";
-    out << '\n';
-    std::vector<std::vector<std::string>> values{{"Value", "Before", "After"}};
+    r.values.heading = {"Value", "Before", "After"};
     const auto line = [&](const std::string& name, double b, double v) {
-        values.push_back({name, to_text(b), to_text(v)});
+        r.values.rows.push_back({name, to_text(b), to_text(v)});
     };
     for (const Target& t : targets)
         line(target_text(t), plan::goal_value(before, t.goal), plan::goal_value(after, t.goal));
@@ -101,16 +103,19 @@ void print_text(const Sheet& before, const plan::Answer& a, const std::vector<Ta
     for (const SummaryLine& s : kSummary)
         line(s.name, plan::goal_value(before, s.goal), plan::goal_value(after, s.goal));
     line("Athlete", athlete(before), athlete(after));
-    print_table(values, {20, 9, 9}, out);
-    if (costs.size() == targets.size() && !costs.empty()) {
-        out << '\n';
-        std::vector<std::vector<std::string>> own{{"Target", "On its own"}};
+    r.own.heading = {"Target", "On its own"};
+    if (costs.size() == targets.size())
         for (std::size_t k = 0; k < targets.size(); ++k)
-            own.push_back(
+            r.own.rows.push_back(
                 {target_text(targets[k]), group_thousands(costs[k].saved) + (costs[k].proven ? "" : " (not proven)")});
-        print_table(own, {20, 12}, out);
-    }
-    if (!saved.empty()) out << "\nSaved to " << escaped(saved) << '\n';
+    return r;
+}
+
+// The heading and the rows as the text prints them.
+std::vector<std::vector<std::string>> printed(const ReportTable& t) {
+    std::vector<std::vector<std::string>> rows{t.heading};
+    rows.insert(rows.end(), t.rows.begin(), t.rows.end());
+    return rows;
 }
 
 void print_json(const std::string& source, const Sheet& before, const plan::Answer& a,
@@ -173,9 +178,27 @@ void print_json(const std::string& source, const Sheet& before, const plan::Answ
 
 }  // namespace
 
+PlanReport plan_report(const PlanAsk& ask, const Sheet& before, const plan::Answer& answer,
+                       const std::vector<TargetCost>& costs, bool cancelled) {
+    return report(before, answer, ask.reach, ask.maximize, ask.budget, ask.level, costs, cancelled);
+}
+
+void write_plan_text(const PlanReport& r, const std::string& saved, std::ostream& out) {
+    out << r.question << '\n' << r.verdict << '\n' << r.experience << "\n\n";
+    print_table(printed(r.changes), {14, 7, 7, 14}, out);
+    if (r.changes.rows.empty()) out << "(no row changes)\n";
+    out << '\n';
+    print_table(printed(r.values), {20, 9, 9}, out);
+    if (!r.own.rows.empty()) {
+        out << '\n';
+        print_table(printed(r.own), {20, 12}, out);
+    }
+    if (!saved.empty()) out << "\nSaved to " << escaped(saved) << '\n';
+}
+
 void write_plan_text(const PlanAsk& ask, const Sheet& before, const plan::Answer& answer,
                      const std::vector<TargetCost>& costs, const std::string& saved, std::ostream& out) {
-    print_text(before, answer, ask.reach, ask.maximize, ask.budget, ask.level, saved, costs, out);
+    write_plan_text(plan_report(ask, before, answer, costs), saved, out);
 }
 
 void write_plan_json(const std::string& source, const PlanAsk& ask, const Sheet& before, const plan::Answer& answer,

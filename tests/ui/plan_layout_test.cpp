@@ -1,18 +1,21 @@
 // How the plan window lays itself out on the screen it opens on (run on
-// screens of 1024x768 and 1280x1024): the answer of a four-target plan reads
-// whole, the price chart takes no room until its curve begins and then gets
-// room the player can still move, the windows stay on the screen; and how the
-// charts write experience on their axes.
+// screens of 1024x768 and 1280x1024): it stands beside its sheet, the answer
+// of a four-target plan reads whole, the price chart takes no room until its
+// curve begins and then gets room the player can still move, the windows stay
+// on the screen; and how the charts write experience on their axes.
 
 #include <QCategoryAxis>
 #include <QChartView>
-#include <QPlainTextEdit>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTest>
 #include <memory>
 
@@ -35,6 +38,7 @@ private slots:
     void cleanup() { window_.reset(); }
 
     void the_answer_reads_whole_and_the_chart_is_shut();
+    void the_plan_stands_beside_its_sheet();
     void the_curve_gets_room_on_the_screen();
     void the_route_view_fits_the_screen();
     void experience_labels_data();
@@ -73,16 +77,31 @@ void PlanLayoutTest::the_answer_reads_whole_and_the_chart_is_shut() {
     PlanWindow* p = planned();
     QVERIFY(p);
     verify_on_screen(p);
-    const auto* answer = p->findChild<QPlainTextEdit*>(QStringLiteral("answer"));
-    const QStringList lines = answer->toPlainText().split(QLatin1Char('\n'));
-    QVERIFY(lines.size() > 20);
-    const QFontMetrics m(answer->font());
-    const int margins = 2 * static_cast<int>(answer->document()->documentMargin());
-    QVERIFY2(m.lineSpacing() * static_cast<int>(lines.size()) + margins <= answer->viewport()->height(),
-             qPrintable(QStringLiteral("%1 lines in %2 pixels").arg(lines.size()).arg(answer->viewport()->height())));
-    // Every row reads without scrolling across; only the heading may run on.
-    for (qsizetype k = 1; k < lines.size(); ++k)
-        QVERIFY2(m.horizontalAdvance(lines[k]) + margins <= answer->viewport()->width(), qPrintable(lines[k]));
+    // Every line of the verdict is shown, wrapped where it is long, none cut.
+    const auto* verdict = p->findChild<QLabel*>(QStringLiteral("verdict"));
+    QVERIFY(verdict->height() >= verdict->heightForWidth(verdict->width()));
+    QVERIFY(p->answer_text().startsWith(verdict->text()));
+    // Every figure of the tables reads in full, and every row without scrolling
+    // where the screen has the height for them; where it has not, the window
+    // takes all it has and the answer scrolls down, never across.
+    const auto* area = p->findChild<QScrollArea*>(QStringLiteral("answer_area"));
+    const bool tall_enough = p->frameGeometry().height() < p->screen()->availableGeometry().height();
+    if (!tall_enough) QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    for (const char* name : {"changes", "values", "own"}) {
+        const auto* t = p->findChild<QTableWidget*>(QLatin1String(name));
+        QVERIFY2(t->isVisible() && t->rowCount() > 0, name);
+        int rows = t->horizontalHeader()->height();
+        for (int r = 0; r < t->rowCount(); ++r) {
+            rows += t->rowHeight(r);
+            for (int c = 0; c < t->columnCount(); ++c) {
+                const QString text = t->item(r, c)->text();
+                QVERIFY2(t->fontMetrics().horizontalAdvance(text) + 6 <= t->columnWidth(c), qPrintable(text));
+            }
+        }
+        QVERIFY2(rows <= t->viewport()->height() + t->horizontalHeader()->height(), name);
+        const QRect shown = t->geometry().translated(t->parentWidget()->mapTo(area->viewport(), QPoint()));
+        QVERIFY2(!tall_enough || area->viewport()->rect().contains(shown), name);
+    }
 
     const auto* chart = p->findChild<PriceChart*>(QStringLiteral("price_chart"));
     QVERIFY(!chart->is_open());
@@ -97,7 +116,7 @@ void PlanLayoutTest::the_curve_gets_room_on_the_screen() {
     QVERIFY(p);
     auto* chart = p->findChild<PriceChart*>(QStringLiteral("price_chart"));
     const auto* view = chart->findChild<QChartView*>(QStringLiteral("curve_view"));
-    const auto* answer = p->findChild<QPlainTextEdit*>(QStringLiteral("answer"));
+    const auto* answer = p->findChild<QScrollArea*>(QStringLiteral("answer_area"));
     QSignalSpy opened(chart, &PriceChart::opened);
     QTest::mouseClick(chart->findChild<QPushButton*>(QStringLiteral("curve")), Qt::LeftButton);
     QCOMPARE(opened.count(), 1);
@@ -118,6 +137,36 @@ void PlanLayoutTest::the_curve_gets_room_on_the_screen() {
     QTest::mouseRelease(handle, Qt::LeftButton, {}, at - QPoint(0, 60));
     QCOMPARE(chart->height(), before + 60);
     p->close();
+}
+
+// Opened, the plan leaves its sheet in sight: wholly beside it where the
+// screen has room on a side, else over as little of it as the screen allows.
+void PlanLayoutTest::the_plan_stands_beside_its_sheet() {
+    window_ = std::make_unique<SheetWindow>(ClassId::warr);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    PlanWindow* p = window_->open_plan(false);
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    verify_on_screen(p);
+    const QRect room = p->screen()->availableGeometry();
+    const QRect sheet = window_->frameGeometry(), plan = p->frameGeometry();
+    const QString where = QStringLiteral("sheet %1,%2 %3x%4, plan %5,%6 %7x%8")
+                              .arg(sheet.x())
+                              .arg(sheet.y())
+                              .arg(sheet.width())
+                              .arg(sheet.height())
+                              .arg(plan.x())
+                              .arg(plan.y())
+                              .arg(plan.width())
+                              .arg(plan.height());
+    const int side = std::max(room.right() - sheet.right(), sheet.left() - room.left());
+    if (plan.width() <= side)
+        QVERIFY2(!plan.intersects(sheet), qPrintable(where));
+    else
+        QVERIFY2(plan.intersected(sheet).width() <= plan.width() - side, qPrintable(where));
+    // The sheet's names and boxes at least stay in sight.
+    QVERIFY2(plan.intersected(sheet).width() <= sheet.width() / 2, qPrintable(where));
+    QVERIFY(plan.height() <= room.height());
 }
 
 void PlanLayoutTest::the_route_view_fits_the_screen() {

@@ -2,9 +2,11 @@
 // menu and keys, the explain window against `quorvel-cli explain`, and the plan
 // window against `quorvel-cli plan` on the same build saved to a file.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -29,6 +32,7 @@
 #include "typed_builds.h"
 #include "ui/planner/explain_window.h"
 #include "ui/planner/plan_window.h"
+#include "ui/planner/route_view.h"
 #include "ui/sheets/sheet_window.h"
 #include "ui_support.h"
 
@@ -262,6 +266,42 @@ void close_menu() {
     if (QMenu* m = open_menu()) m->close();
 }
 
+// A Seyan'Du search that runs for many seconds, with builds found early.
+const QStringList kLongTargets{"Weapon", "250", "Speed", "500", "Perception", "600", "Armor", "200"};
+
+void key(QWidget* window, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    // As the platform hands a key on: to the window, for its focus.
+    QTest::keyClick(window->windowHandle(), k, modifiers);
+}
+
+// An Alt key clicks its button as the eye sees it: pressed a moment, then clicked.
+void settle(const QWidget* window) {
+    const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+    QTRY_VERIFY(std::none_of(buttons.cbegin(), buttons.cend(), [](const QAbstractButton* b) { return b->isDown(); }));
+}
+
+QString focus_name() {
+    const QWidget* f = QApplication::focusWidget();
+    return f ? f->objectName() + ":" + f->accessibleName() : QStringLiteral("none");
+}
+
+// Every interface under `at` in the accessibility tree, as a screen reader walks it.
+void walk(QAccessibleInterface* at, QList<QAccessibleInterface*>& all) {
+    for (int i = 0; i < at->childCount(); ++i)
+        if (QAccessibleInterface* c = at->child(i)) {
+            all << c;
+            walk(c, all);
+        }
+}
+
+QList<QPair<QString, QString>> announced;  // the status line's alerts, with what it said then
+
+void record_alert(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Alert && event->object()->objectName() == QLatin1String("status"))
+        announced << qMakePair(event->object()->objectName(),
+                               event->accessibleInterface()->text(QAccessible::Description));
+}
+
 QByteArray bytes_of(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -293,10 +333,23 @@ private slots:
     void plan_equals_the_command_line_data();
     void plan_equals_the_command_line();
     void apply_then_save_writes_the_command_lines_file();
-    void messages_of_the_command_line_data();
-    void messages_of_the_command_line();
+    void messages_in_the_windows_words_data();
+    void messages_in_the_windows_words();
     void cancel_gives_the_best_build_with_its_gap();
+    void closing_mid_plan_leaves_it_cancelled();
     void closing_the_sheet_stops_the_search();
+    void the_route_view_goes_and_comes_with_the_plan();
+    void tab_goes_through_the_targets_and_on();
+    void add_gives_the_new_row_the_focus();
+    void enter_plans_data();
+    void enter_plans();
+    void escape_closes_the_plan_data();
+    void escape_closes_the_plan();
+    void alt_keys_are_the_windows_own();
+    void alt_keys_go_to_their_boxes_data();
+    void alt_keys_go_to_their_boxes();
+    void every_control_has_a_name_of_its_own();
+    void outcomes_are_announced();
 
 private:
     void open(ClassId id) {
@@ -306,6 +359,25 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
     SheetWindow* w() { return window_.get(); }
+    // The plan window, active, with `targets`' rows.
+    PlanWindow* active_plan(const QStringList& targets) {
+        PlanWindow* p = w()->open_plan(false);
+        for (int k = 0; k + 1 < targets.size(); k += 2) p->add_target(targets[k], targets[k + 1]);
+        p->activateWindow();
+        return QTest::qWaitForWindowActive(p) && QTest::qWaitFor([p] { return p->isActiveWindow(); }) ? p : nullptr;
+    }
+    // A long search, running, past its first progress line.
+    PlanWindow* long_plan() {
+        open(ClassId::seyan);
+        PlanWindow* p = w()->open_plan(false);
+        p->set_time_limit(QStringLiteral("600"));
+        for (int k = 0; k + 1 < kLongTargets.size(); k += 2) p->add_target(kLongTargets[k], kLongTargets[k + 1]);
+        p->start();
+        auto* status = p->findChild<QLabel*>(QStringLiteral("status"));
+        const bool going =
+            QTest::qWaitFor([&] { return status->text().startsWith(QStringLiteral("Planning: ")); }, 60000);
+        return going && p->running() ? p : nullptr;
+    }
     PlanWindow* run_plan(const QStringList& targets, bool from_start) {
         PlanWindow* p = w()->open_plan(from_start);
         for (int k = 0; k + 1 < targets.size(); k += 2) p->add_target(targets[k], targets[k + 1]);
@@ -547,6 +619,42 @@ void PlannerTest::plan_equals_the_command_line() {
     QCOMPARE(cli.status, 0);
     QCOMPARE(p->answer_text(), cli.out);
     QVERIFY(p->answer_text().contains(QStringLiteral("Proven optimal.")));
+    // The window shows the same figures: the verdict, then a table for each of the text's.
+    const QStringList blocks = cli.out.split(QStringLiteral("\n\n"));
+    const auto* verdict = p->findChild<QLabel*>(QStringLiteral("verdict"));
+    QVERIFY(verdict);
+    QCOMPARE(verdict->text(), blocks[0]);
+    const QStringList tables{"changes", "values", "own"};
+    for (int k = 0; k < tables.size(); ++k) {
+        const auto* t = p->findChild<QTableWidget*>(tables[k]);
+        QVERIFY(t);
+        QStringList shown;
+        for (int r = -1; r < t->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < t->columnCount(); ++c)
+                cells << (r < 0 ? t->horizontalHeaderItem(c) : t->item(r, c))->text();
+            shown << cells.join(QLatin1Char('|'));
+        }
+        QStringList printed;
+        if (k + 1 < blocks.size())
+            for (const QString& line : blocks[k + 1].split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (line != QLatin1String("(no row changes)"))
+                    printed
+                        << line.trimmed().split(QRegularExpression(QStringLiteral("\\s{2,}"))).join(QLatin1Char('|'));
+        QCOMPARE(t->rowCount() ? shown : QStringList(printed.mid(0, 1)), printed);
+    }
+    // Copy, and Ctrl+C wherever the focus is but in a box, give the same text.
+    p->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p));
+    for (const char* name : {"copy", "changes", "values", "run"}) {
+        QApplication::clipboard()->clear();
+        p->findChild<QWidget*>(QLatin1String(name))->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(p->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(QApplication::clipboard()->text() == cli.out, name);
+    }
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("copy")), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), cli.out);
 }
 
 void PlannerTest::apply_then_save_writes_the_command_lines_file() {
@@ -583,69 +691,88 @@ void PlannerTest::apply_then_save_writes_the_command_lines_file() {
     QCOMPARE(bytes_of(QStringLiteral("planned.txt")), expected);
 }
 
-void PlannerTest::messages_of_the_command_line_data() {
+// The window words what it refuses in its own terms: the names it shows and
+// its boxes, in sentences, where the command line names its options.
+void PlannerTest::messages_in_the_windows_words_data() {
     QTest::addColumn<quorvel::test::Build>("build");
     QTest::addColumn<QStringList>("targets");
-    QTest::addColumn<QString>("budget");  // maximize Sword within this experience (or level) when given
+    QTest::addColumn<QString>("budget");  // maximize Sword within this experience (or level) when not null
     QTest::addColumn<bool>("level");
-    QTest::addColumn<QString>("says");  // what shows the row meets the case it is named after
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("says");
     const quorvel::test::Build fresh{ClassId::warr, {}};
     // Dagger 800 needs it at its highest, where it keeps the weapon row from the
     // Two-Handed that alone gives a weapon value of 327.
     const quorvel::test::Build two_handed{
         ClassId::warr, {{3, "500"}, {4, "500"}, {5, "500"}, {6, "500"}, {19, "500"}, {10, "500"}, {7, "400"}}};
-    QTest::newRow("no build reaches it") << fresh << QStringList{"Sword", "100000"} << "" << false
-                                         << "cannot be reached: at most";
-    QTest::newRow("two out of reach") << fresh << QStringList{"Sword", "100000", "Speed", "5000"} << "" << false
-                                      << "speed 5000 cannot be reached";
+    QTest::newRow("no build reaches it") << fresh << QStringList{"Sword", "100000"} << QString() << false << "30"
+                                         << "Sword 100000 cannot be reached: at most 800 with this gear.";
+    QTest::newRow("two out of reach") << fresh << QStringList{"Sword", "100000", "Speed", "5000"} << QString() << false
+                                      << "30"
+                                      << "Sword 100000 cannot be reached: at most 800 with this gear.\n"
+                                         "Speed 5000 cannot be reached: at most 700 with this gear.";
     QTest::newRow("targets that exclude each other")
-        << two_handed << QStringList{"Dagger", "800", "Weapon", "327"} << "" << false
-        << "these targets cannot all be reached in one build";
+        << two_handed << QStringList{"Dagger", "800", "Weapon", "327"} << QString() << false << "30"
+        << "These targets cannot all be reached in one build.";
     QTest::newRow("budget too small for the others")
-        << fresh << QStringList{"Dagger", "60"} << "10" << false << "that the other targets need";
+        << fresh << QStringList{"Dagger", "60"} << "10" << false << "30"
+        << "A budget of 10 experience is below the 174,377 experience that the other targets need.";
     QTest::newRow("budget below the source build")
-        << warrior() << QStringList{} << "1000000" << false << "a budget of 1,000,000 experience is below";
+        << warrior() << QStringList{} << "1000000" << false << "30"
+        << "A budget of 1,000,000 experience is below the 4,473,266 experience of the source build.";
     QTest::newRow("level below the source build")
-        << warrior() << QStringList{} << "30" << true << "(level 30) is below";
-    QTest::newRow("not a number") << fresh << QStringList{"Sword", "lots"} << "" << false << "lots";
+        << warrior() << QStringList{} << "30" << true << "30"
+        << "A budget of 810,005 experience (level 30) is below the 4,473,266 experience of the source build.";
+    QTest::newRow("not a number") << fresh << QStringList{"Sword", "lots"} << QString() << false << "30"
+                                  << "Sword: 'lots' is not a number.";
+    QTest::newRow("a time limit not a number") << fresh << QStringList{"Sword", "30"} << QString() << false << "x"
+                                               << "Time limit: 'x' is not a number of seconds above 0.";
+    QTest::newRow("a budget not a number") << fresh << QStringList{} << "lots" << false << "30"
+                                           << "Budget: 'lots' is not a number of 0 or more.";
+    QTest::newRow("a level below 1") << fresh << QStringList{} << "0.5" << true << "30"
+                                     << "Budget: no build has a level of at most 0.5; the least is level 1.";
+    QTest::newRow("nothing asked") << fresh << QStringList{} << QString() << false << "30"
+                                   << "Add a target, or choose the most of one name.";
+    QTest::newRow("the most without a budget")
+        << fresh << QStringList{} << "" << false << "30"
+        << "Type a budget after within: the experience or the level to plan the most Sword in.";
 }
 
-void PlannerTest::messages_of_the_command_line() {
+void PlannerTest::messages_in_the_windows_words() {
     QFETCH(quorvel::test::Build, build);
     QFETCH(QStringList, targets);
     QFETCH(QString, budget);
     QFETCH(bool, level);
+    QFETCH(QString, seconds);
     QFETCH(QString, says);
+    open(build.id);
     type_build(w(), build);
     press_update(w());
     save_updated(w(), "source.txt");
     quorvel::cli::PlanOptions o;
     o.source = "source.txt";
+    o.time_limit = seconds.toStdString();
     for (int k = 0; k + 1 < targets.size(); k += 2)
         o.reach.push_back((targets[k] + "=" + targets[k + 1]).toStdString());
     PlanWindow* p = w()->open_plan(false);
+    p->set_time_limit(seconds);
     for (int k = 0; k + 1 < targets.size(); k += 2) p->add_target(targets[k], targets[k + 1]);
-    if (!budget.isEmpty()) {
+    if (!budget.isNull()) {
         o.maximize = "Sword";
-        (level ? o.level : o.budget) = budget.toStdString();
+        if (!budget.isEmpty()) (level ? o.level : o.budget) = budget.toStdString();
         p->set_maximize(QStringLiteral("Sword"), budget, level);
     }
     QSignalSpy done(p, &PlanWindow::finished);
     p->start();
     if (p->running()) QVERIFY(done.wait(60000));
-    const CliRun cli = cli_plan(o);
-    QVERIFY(cli.status != 0);
-    QString expected = cli.err;
-    expected.remove(QRegularExpression(QStringLiteral("^quorvel-cli: "), QRegularExpression::MultilineOption));
-    expected.remove(QRegularExpression(QStringLiteral("\nTry 'quorvel-cli plan --help'.\n$")));
-    QVERIFY2(expected.contains(says), qPrintable(expected));
-    QCOMPARE(p->findChild<QLabel*>(QStringLiteral("status"))->text(), expected.trimmed());
+    QCOMPARE(p->findChild<QLabel*>(QStringLiteral("status"))->text(), says);
     QVERIFY(!p->answer());
     QVERIFY(!p->findChild<QPushButton*>(QStringLiteral("apply"))->isEnabled());
+    // The command line refuses the same question, in its own words.
+    const CliRun cli = cli_plan(o);
+    QVERIFY(cli.status != 0);
+    QVERIFY2(!cli.err.contains(says), qPrintable(cli.err));
 }
-
-// A Seyan'Du search that runs for many seconds, with builds found early.
-const QStringList kLongTargets{"Weapon", "250", "Speed", "500", "Perception", "600", "Armor", "200"};
 
 void PlannerTest::cancel_gives_the_best_build_with_its_gap() {
     open(ClassId::seyan);
@@ -669,7 +796,8 @@ void PlannerTest::cancel_gives_the_best_build_with_its_gap() {
     QVERIFY(p->answer());
     QCOMPARE(p->answer()->outcome, quorvel::plan::Outcome::not_proven);
     QVERIFY(p->answer()->lower_bound < p->answer()->xp);
-    QVERIFY(p->answer_text().contains(QStringLiteral("NOT proven optimal")));
+    QVERIFY(p->answer_text().contains(QStringLiteral("NOT proven optimal: the plan was cancelled. ")));
+    QVERIFY(!p->answer_text().contains(QStringLiteral("time limit")));
     QVERIFY(p->answer_text().contains(QStringLiteral("(gap ")));
     QVERIFY(status->text().startsWith(QStringLiteral("Cancelled.")));
     QVERIFY(p->findChild<QPushButton*>(QStringLiteral("apply"))->isEnabled());
@@ -686,6 +814,225 @@ void PlannerTest::closing_the_sheet_stops_the_search() {
     window_.reset();  // the window and its search go with the sheet, at once
     QVERIFY(!alive);
     QTest::qWait(0);  // a result posted on the way is dropped with its window
+}
+
+// Closed while it plans, the window is left with no answer: opened again it
+// says so, and Plan is there to press.
+void PlannerTest::closing_mid_plan_leaves_it_cancelled() {
+    PlanWindow* p = long_plan();
+    QVERIFY(p);
+    p->close();
+    QVERIFY(!p->running());
+    QCOMPARE(w()->open_plan(false), p);
+    QVERIFY2(p->findChild<QLabel*>(QStringLiteral("status"))->text().startsWith(QStringLiteral("Cancelled")),
+             qPrintable(p->findChild<QLabel*>(QStringLiteral("status"))->text()));
+    QVERIFY(p->windowTitle().endsWith(QStringLiteral(" (cancelled)")));
+    QVERIFY(p->findChild<QPushButton*>(QStringLiteral("run"))->isEnabled());
+    QVERIFY(!p->findChild<QPushButton*>(QStringLiteral("cancel"))->isEnabled());
+    QVERIFY(!p->answer());
+    QVERIFY(p->answer_text().isEmpty());
+}
+
+// Hidden (with its sheet), the plan window takes its route view along, and
+// brings it back when shown; a route view the player closed stays closed.
+void PlannerTest::the_route_view_goes_and_comes_with_the_plan() {
+    PlanWindow* p = run_plan({"Sword", "30"}, false);
+    QVERIFY(p->answer());
+    quorvel::ui::RouteView* route = p->open_route();
+    QVERIFY(route && route->isVisible());
+    p->hide();
+    QVERIFY(!route->isVisible());
+    p->show();
+    QVERIFY(route->isVisible());
+    route->close();
+    p->hide();
+    p->show();
+    QVERIFY(!route->isVisible());
+}
+
+// Tab goes from box to box down the targets and on out of the list to Plan;
+// Shift+Tab goes back out of it.
+void PlannerTest::tab_goes_through_the_targets_and_on() {
+    PlanWindow* p = active_plan({"Sword", "30", "Speed", "20", "Dagger", "10"});
+    QVERIFY(p);
+    const QList<QComboBox*> names = p->findChildren<QComboBox*>(QStringLiteral("target_name"));
+    const QList<QLineEdit*> values = p->findChildren<QLineEdit*>(QStringLiteral("target_least"));
+    QCOMPARE(names.size(), 3);
+    QCOMPARE(values.size(), 3);
+    names[0]->setFocus(Qt::OtherFocusReason);
+    key(p, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focus_name(), QStringLiteral("reach:The least experience that reaches the values listed"));
+    key(p, Qt::Key_Tab);
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(QApplication::focusWidget(), names[r]);
+        key(p, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), values[r]);
+        key(p, Qt::Key_Tab);
+    }
+    QCOMPARE(focus_name(), QStringLiteral("add:Add a target"));
+    int tabs = 0;
+    while (QApplication::focusWidget() != p->findChild<QPushButton*>(QStringLiteral("run")) && ++tabs < 12)
+        key(p, Qt::Key_Tab);
+    QVERIFY2(tabs < 12, qPrintable(focus_name()));
+}
+
+void PlannerTest::add_gives_the_new_row_the_focus() {
+    PlanWindow* p = active_plan({"Sword", "30"});
+    QVERIFY(p);
+    key(p, Qt::Key_D, Qt::AltModifier);
+    QTRY_COMPARE(focus_name(), QStringLiteral("target_name:Target 2 name"));
+    key(p, Qt::Key_Tab);
+    QCOMPARE(focus_name(), QStringLiteral("target_least:Target 2 least value"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20"));
+    QCOMPARE(p->findChildren<QLineEdit*>(QStringLiteral("target_least")).value(1)->text(), QStringLiteral("20"));
+}
+
+void PlannerTest::enter_plans_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("in a value box") << "target_least";
+    QTest::newRow("in the time limit") << "time_limit";
+}
+
+void PlannerTest::enter_plans() {
+    QFETCH(QString, box);
+    PlanWindow* p = active_plan({"Sword", "30"});
+    QVERIFY(p);
+    auto* typed = p->findChild<QLineEdit*>(box);
+    QVERIFY(typed);
+    typed->setFocus(Qt::OtherFocusReason);
+    QSignalSpy done(p, &PlanWindow::finished);
+    key(p, Qt::Key_Return);
+    QVERIFY(done.count() == 1 || done.wait(60000));
+    QVERIFY(p->answer());
+}
+
+void PlannerTest::escape_closes_the_plan_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("a value box") << "target_least";
+    QTest::newRow("a name box") << "target_name";
+    QTest::newRow("the time limit") << "time_limit";
+    QTest::newRow("Plan") << "run";
+    QTest::newRow("a table of the answer") << "changes";
+}
+
+void PlannerTest::escape_closes_the_plan() {
+    QFETCH(QString, focus);
+    PlanWindow* p = run_plan({"Sword", "30"}, false);
+    p->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p));
+    auto* focused = p->findChild<QWidget*>(focus);
+    QVERIFY(focused);
+    focused->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    key(p, Qt::Key_Escape);
+    QTRY_VERIFY(!p->isVisible());
+    QVERIFY(w()->isVisible());
+}
+
+// Each Alt key is one control's: no two share a letter, and none but Add's
+// and Remove's changes the list of targets, wherever the focus is.
+void PlannerTest::alt_keys_are_the_windows_own() {
+    PlanWindow* p = active_plan({"Sword", "30", "Speed", "20"});
+    QVERIFY(p);
+    QMap<QChar, QString> letters;
+    QList<QWidget*> labelled;
+    for (QAbstractButton* b : p->findChildren<QAbstractButton*>()) labelled << b;
+    for (QLabel* l : p->findChildren<QLabel*>())
+        if (l->buddy()) labelled << l;
+    for (QWidget* c : labelled) {
+        if (c->window() != p) continue;  // the route view's are its own
+        const QString text =
+            qobject_cast<QLabel*>(c) ? static_cast<QLabel*>(c)->text() : static_cast<QAbstractButton*>(c)->text();
+        if (text.isEmpty()) continue;
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(text + " has no Alt key"));
+        const QChar letter = text[at + 1].toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(text + " and " + letters[letter]));
+        letters[letter] = text;
+    }
+    for (char c = 'a'; c <= 'z'; ++c) {
+        if (c == 'd' || c == 'r') continue;
+        p->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p));
+        p->findChildren<QLineEdit*>(QStringLiteral("target_least")).value(1)->setFocus(Qt::OtherFocusReason);
+        key(p, static_cast<Qt::Key>(Qt::Key_A + (c - 'a')), Qt::AltModifier);
+        settle(p);
+        QVERIFY2(p->findChildren<QLineEdit*>(QStringLiteral("target_least")).size() == 2, qPrintable(QString(c)));
+        if (p->running()) p->cancel();
+        QTRY_VERIFY(!p->running());
+        close_menu();
+    }
+}
+
+void PlannerTest::alt_keys_go_to_their_boxes_data() {
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("Time limit") << QList<Qt::Key>{Qt::Key_I} << "time_limit:Time limit in seconds";
+    QTest::newRow("The most of") << QList<Qt::Key>{Qt::Key_M} << "maximize_name:Name to get the most of";
+    QTest::newRow("within") << QList<Qt::Key>{Qt::Key_M, Qt::Key_W} << "budget:Budget";
+    QTest::newRow("The least experience") << QList<Qt::Key>{Qt::Key_M, Qt::Key_L} << "target_name:Target 1 name";
+}
+
+void PlannerTest::alt_keys_go_to_their_boxes() {
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(QString, focus);
+    PlanWindow* p = active_plan({});
+    QVERIFY(p);
+    for (Qt::Key k : keys) {
+        key(p, k, Qt::AltModifier);
+        settle(p);
+    }
+    QCOMPARE(focus_name(), focus);
+}
+
+// What a screen reader reads: every control of the window, the target boxes
+// and the answer's tables among them, named, each name the window's only one.
+void PlannerTest::every_control_has_a_name_of_its_own() {
+    PlanWindow* p = run_plan({"Sword", "30", "Speed", "20", "Dagger", "10"}, false);
+    QVERIFY(p->answer());
+    QList<QAccessibleInterface*> all;
+    walk(QAccessible::queryAccessibleInterface(p), all);
+    const QList<QAccessible::Role> controls{QAccessible::PushButton,   QAccessible::CheckBox, QAccessible::RadioButton,
+                                            QAccessible::EditableText, QAccessible::ComboBox, QAccessible::Table,
+                                            QAccessible::ProgressBar};
+    QStringList names;
+    for (QAccessibleInterface* a : all) {
+        if (!controls.contains(a->role())) continue;
+        // (Qt names a combo box by its text on Linux; its own name is the widget's.)
+        const QString name = a->role() == QAccessible::ComboBox ? static_cast<QWidget*>(a->object())->accessibleName()
+                                                                : a->text(QAccessible::Name);
+        QVERIFY2(!name.isEmpty(), qPrintable(a->object()->objectName() + " has no name"));
+        QVERIFY2(!names.contains(name), qPrintable(name + " twice"));
+        names << name;
+    }
+    for (const char* name : {"Targets", "Target 1 name", "Target 3 least value", "Time limit in seconds", "Budget",
+                             "Rows that change", "Values before and after", "What each target costs on its own", "Plan",
+                             "Cancel the plan", "Copy the answer", "Apply to sheet"})
+        QVERIFY2(names.contains(QLatin1String(name)) || QLatin1String(name) == QLatin1String("Targets"), name);
+    QVERIFY(std::any_of(all.cbegin(), all.cend(),
+                        [](QAccessibleInterface* a) { return a->text(QAccessible::Name) == "Targets"; }));
+    QVERIFY(std::any_of(all.cbegin(), all.cend(),
+                        [](QAccessibleInterface* a) { return a->text(QAccessible::Name) == "Plan status"; }));
+}
+
+// A screen reader hears how a plan ends: the status line's description is
+// what it says, and it alerts (where accessibility is on: not offscreen).
+void PlannerTest::outcomes_are_announced() {
+    announced.clear();
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(record_alert);
+    PlanWindow* p = run_plan({"Sword", "30"}, false);
+    QVERIFY(p->answer());
+    auto* status = p->findChild<QLabel*>(QStringLiteral("status"));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Plan status"));
+    QCOMPARE(read->text(QAccessible::Description), QStringLiteral("Proven optimal."));
+    p->findChildren<QLineEdit*>(QStringLiteral("target_least")).value(0)->setText(QStringLiteral("abc"));
+    p->start();
+    QCOMPARE(read->text(QAccessible::Description), QStringLiteral("Sword: 'abc' is not a number."));
+    QAccessible::installUpdateHandler(before);
+    if (QAccessible::isActive())
+        QCOMPARE(announced, (QList<QPair<QString, QString>>{{"status", "Proven optimal."},
+                                                            {"status", "Sword: 'abc' is not a number."}}));
 }
 
 QTEST_MAIN(PlannerTest)
