@@ -359,28 +359,28 @@ menu_item() {
 # The windows go on answering while a Seyan'Du plan runs for many seconds
 # (weapon 250, speed 500, Perception 600 and armor 200, among the slowest
 # questions known); Cancel ends it at once. The names are chosen as a player
-# without a mouse would: Left reaches the first row's name, Tab after Add the
-# new row's, End the last of the list (Speed), Up the ones before it (Armor,
-# Weapon), letters the others; Tab the value.
+# without a mouse would: Shift+Tab reaches the first row's name from its value,
+# Add gives the new row's name the focus, End the last of the list (Speed), Up
+# the ones before it (Armor, Weapon), letters the others; Tab the value, and
+# Enter in the last value plans.
 long_plan() {
     what="a long plan on the Seyan'Du sheet"
-    xdotool key --delay 100 Left End Up Up Tab
+    xdotool key --delay 100 shift+Tab End Up Up Tab
     xdotool type --delay 20 250
-    xdotool key Return alt+d
+    xdotool key alt+d
     sleep 0.3  # a mnemonic clicks its button once the press has been shown
-    xdotool key --delay 100 Tab End Tab
+    xdotool key --delay 100 End Tab
     xdotool type --delay 20 500
-    xdotool key Return alt+d
+    xdotool key alt+d
     sleep 0.3
-    xdotool key --delay 100 Tab
     xdotool type --delay 20 Perc
     xdotool key --delay 100 Tab
     xdotool type --delay 20 600
-    xdotool key Return alt+d
+    xdotool key alt+d
     sleep 0.3
-    xdotool key --delay 100 Tab End Up Tab
+    xdotool key --delay 100 End Up Tab
     xdotool type --delay 20 200
-    xdotool key Return alt+p
+    xdotool key Return
     poll is_active "Plan: Seyan'Du (planning)" || { fail "$what: it did not start ('$(active_name)')"; return 1; }
     timeout 5 xdotool windowactivate "$sheet" 2>/dev/null
     poll is_active "Seyan'Du" || { fail "$what: the sheet cannot be activated meanwhile"; return 1; }
@@ -394,7 +394,7 @@ long_plan() {
     timeout 5 xdotool windowactivate "$(visible_window "Plan: Seyan'Du \\(planning\\)")" 2>/dev/null
     poll is_active "Plan: Seyan'Du (planning)" || { fail "$what: the plan window cannot be activated"; return 1; }
     xdotool key alt+c
-    poll is_active "Plan: Seyan'Du (not proven)" || fail "$what: Cancel did not end it ('$(active_name)')"
+    poll is_active "Plan: Seyan'Du (cancelled)" || fail "$what: Cancel did not end it ('$(active_name)')"
     # Back to one target, Hitpoints, its value with the focus, for the case
     # that follows.
     xdotool key alt+l
@@ -406,8 +406,8 @@ long_plan() {
     done
     xdotool key alt+d
     sleep 0.3
-    # Tab reaches the new row's name, then its value.
-    xdotool key --delay 100 Tab Tab
+    # The new row's name has the focus; Tab reaches its value.
+    xdotool key --delay 100 Tab
 }
 
 run_planner_cases() {
@@ -423,8 +423,9 @@ run_planner_cases() {
         [ "$class" = "Seyan'Du" ] && long_plan
         what="planning on the $class sheet"
         # The first target's value has the focus; its name is Hitpoints.
+        # Enter there plans.
         xdotool type --delay 20 60
-        xdotool key Return alt+p
+        xdotool key Return
         poll is_active "Plan: $class (proven optimal)" || { fail "$what: the plan did not end ('$(active_name)')"; continue; }
         xdotool key alt+a
         timeout 5 xdotool windowactivate "$sheet" 2>/dev/null
