@@ -26,16 +26,6 @@ public:
     bool told = false;
 };
 
-class Memory : public FileAccess {
-public:
-    explicit Memory(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::optional<std::string> read(const std::string&) override { return bytes_; }
-    bool write(const std::string&, std::string_view) override { return false; }
-
-private:
-    std::string bytes_;
-};
-
 }  // namespace
 
 ReadNumber read_number(std::string_view text, double least) {
@@ -76,7 +66,7 @@ Sheet loaded_back(const Sheet& build) {
     Sheet s = new_sheet(build.id());
     s.model = "plan";
     Silent prompter;
-    Memory file(character_file_text(build));
+    BytesToLoad file(character_file_text(build));
     load_Click(s, prompter, file);
     if (prompter.told) throw std::runtime_error("the planned build does not load back");
     return s;

@@ -48,17 +48,6 @@ Input read_all(int fd, std::string_view kind) {
     return {std::move(bytes), {}};
 }
 
-// Serves bytes already read, so the Load command sees the stream as a file.
-class ReadBytes : public FileAccess {
-public:
-    explicit ReadBytes(const std::string& bytes) : bytes_(bytes) {}
-    std::optional<std::string> read(const std::string&) override { return bytes_; }
-    bool write(const std::string&, std::string_view) override { return false; }
-
-private:
-    const std::string& bytes_;
-};
-
 }  // namespace
 
 Input read_input(const std::string& file, std::string_view kind) {
@@ -102,7 +91,7 @@ Build load_bytes(std::string bytes, const std::string& name) {
     Sheet sheet = new_sheet(*id);
     sheet.model = name;
     FirstMessage prompter;
-    ReadBytes source(build.bytes);
+    BytesToLoad source(build.bytes);
     load_Click(sheet, prompter, source);
     // The verdict is the Load command's own; the reader says where it stopped.
     if (!prompter.message.empty() || read.status != ReadStatus::ok) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "sheet/sheet.h"
 
@@ -29,6 +30,18 @@ public:
     virtual std::optional<std::string> read(const std::string& name) = 0;
     // Puts the bytes in place of the file, whole or not at all.
     virtual bool write(const std::string& name, std::string_view bytes) = 0;
+};
+
+// The bytes of a file already read, for Load to read as that file, whatever
+// its name; nothing is written.
+class BytesToLoad : public FileAccess {
+public:
+    explicit BytesToLoad(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::optional<std::string> read(const std::string&) override { return bytes_; }
+    bool write(const std::string&, std::string_view) override { return false; }
+
+private:
+    std::string bytes_;
 };
 
 inline constexpr std::string_view kConfirmSaveTitle = "Confirm Save";

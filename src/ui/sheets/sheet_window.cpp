@@ -35,17 +35,6 @@
 namespace quorvel::ui {
 namespace {
 
-// The bytes of a file already read, for the Load command to read again.
-class BytesToLoad : public FileAccess {
-public:
-    explicit BytesToLoad(const std::string& bytes) : bytes_(bytes) {}
-    std::optional<std::string> read(const std::string&) override { return bytes_; }
-    bool write(const std::string&, std::string_view) override { return false; }
-
-private:
-    const std::string& bytes_;
-};
-
 const char* const kRowProperty = "quorvel_row";
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
