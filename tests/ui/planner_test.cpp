@@ -918,12 +918,17 @@ void PlannerTest::escape_closes_the_plan_data() {
 void PlannerTest::escape_closes_the_plan() {
     QFETCH(QString, focus);
     PlanWindow* p = run_plan({"Sword", "30"}, false);
-    p->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(p));
     auto* focused = p->findChild<QWidget*>(focus);
     QVERIFY(focused);
-    focused->setFocus(Qt::OtherFocusReason);
-    QCOMPARE(QApplication::focusWidget(), focused);
+    // A window manager may hand the sheet its activation back once more, a
+    // moment later: ask until the focus stays where it is put.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            p->activateWindow();
+            focused->setFocus(Qt::OtherFocusReason);
+            return QApplication::focusWidget() == focused;
+        }(),
+        10000);
     key(p, Qt::Key_Escape);
     QTRY_VERIFY(!p->isVisible());
     QVERIFY(w()->isVisible());
