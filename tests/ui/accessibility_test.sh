@@ -36,6 +36,11 @@ program=$2
 cli=${3:-}
 fixtures=${4:-}
 
+# Under AddressSanitizer: libxkbcommon-x11 (Qt's keyboard set-up on X11) calls
+# strndup on a counted buffer without a terminating NUL, which the strict string
+# checks report before our code runs.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+
 work=$(mktemp -d)
 pids=()
 cleanup() {

@@ -18,6 +18,11 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 shift
 
+# Under AddressSanitizer: libxkbcommon-x11 (Qt's keyboard set-up on X11) calls
+# strndup on a counted buffer without a terminating NUL, which the strict string
+# checks report before our code runs.
+[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+
 openbox >/dev/null 2>&1 &
 wm=$!
 # The window manager has the screen once it names itself on the root window.
