@@ -61,9 +61,9 @@ def the_app(pid=None):
     return wait_for(find, "application named Quorvel")
 
 
-def window(app, title):
+def window(app, title, seconds=20):
     return wait_for(lambda: next((w for w in children(app) if w.name == title and showing(w)), None),
-                    "window '" + title + "'")
+                    "window '" + title + "'", seconds)
 
 
 def window_starting(app, start):
@@ -113,8 +113,12 @@ def press(acc, opens_a_box=False):
 
 def activate(title):
     """The window the desktop gives the keyboard to, as a click on its task-bar entry would."""
-    ids = subprocess.run(["xdotool", "search", "--name", "^" + title + "$"], capture_output=True, text=True).stdout
-    subprocess.run(["xdotool", "windowactivate", "--sync", ids.split()[-1]], check=True)
+    def done():
+        ids = subprocess.run(["xdotool", "search", "--name", "^" + title + "$"], capture_output=True,
+                             text=True).stdout.split()
+        return ids and subprocess.run(["xdotool", "windowactivate", "--sync", ids[-1]],
+                                      capture_output=True).returncode == 0
+    wait_for(done, "activation of '" + title + "'")
 
 
 def keys(win, combo):
@@ -151,7 +155,8 @@ def plan_by_atspi_alone(app, sheet):
         value.queryEditableText().setTextContents(least)
     press(control(plan, "Plan", "push button"))
     try:
-        window(app, "Plan: Warrior (proven optimal)")
+        # A sanitizer's build plans many times slower.
+        window(app, "Plan: Warrior (proven optimal)", 180)
     except SystemExit:
         status = control(plan, "Plan status", "label")
         shown = [(c.getRoleName(), c.name) + ((c.queryText().getText(0, -1),) if c.getRoleName() == "text" else ())
@@ -173,7 +178,7 @@ def plan_by_atspi_alone(app, sheet):
     press(control(plan, "Price curve", "push button"))
     press(control(plan, "Route to the planned build", "push button"))
     route = wait_for(lambda: next((w for w in children(app) if w.name.startswith("Route: Warrior")
-                                   and "(working)" not in w.name and showing(w)), None), "route worked out")
+                                   and "(working)" not in w.name and showing(w)), None), "route worked out", 180)
     check_names(route)
     check_names(plan)
 

@@ -30,7 +30,7 @@ if [ "${1:-}" != "--inside" ]; then
     [ -x "$BUS" ] || skip "at-spi2-core is not installed (scripts/setup.sh installs it)"
     "$PYTHON" -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed (scripts/setup.sh installs it)"
     timeout 20 xvfb-run -a true >/dev/null 2>&1 || skip "no X server can be started here (xvfb-run fails)"
-    exec timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" dbus-run-session -- "$ME" --inside "$program" "${2:+$(readlink -f "$2")}" "${3:+$(readlink -f "$3")}"
+    exec timeout 540 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" dbus-run-session -- "$ME" --inside "$program" "${2:+$(readlink -f "$2")}" "${3:+$(readlink -f "$3")}"
 fi
 program=$2
 cli=${3:-}
@@ -54,10 +54,14 @@ trap cleanup EXIT
 pids+=($!)
 openbox >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# The window manager has the screen once it says what it supports, activation
+# among it; on a loaded machine that takes a while.
+wm_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; }
+for _ in $(seq 200); do
+    wm_ready && break
     sleep 0.1
 done
+wm_ready || { echo "FAIL: openbox did not take the screen within 20 s"; exit 1; }
 
 # Qt opens its accessibility bridge only when it knows a screen reader runs,
 # or when told to.

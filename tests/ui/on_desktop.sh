@@ -25,12 +25,14 @@ shift
 
 openbox >/dev/null 2>&1 &
 wm=$!
-# The window manager has the screen once it names itself on the root window.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# The window manager has the screen once it says what it supports, activation
+# among it; on a loaded machine that takes a while.
+wm_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; }
+for _ in $(seq 200); do
+    wm_ready && break
     sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "SKIPPED: openbox did not start"; exit $SKIP; }
+wm_ready || { echo "FAIL: openbox did not take the screen within 20 s"; exit 1; }
 
 QT_QPA_PLATFORM=xcb "$@"
 status=$?
