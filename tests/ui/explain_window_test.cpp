@@ -27,7 +27,7 @@ private slots:
         sheet_->show();
         explain_ = sheet_->open_explain(9);
         // Its own activation first, or it may come after the sheet's.
-        QTRY_COMPARE(QApplication::activeWindow(), explain_);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), explain_, 20000);
         QVERIFY(!explain_->pending_shown());
         activate_sheet();
     }
@@ -41,9 +41,15 @@ private slots:
 
 private:
     void activate_sheet() {
-        sheet_->activateWindow();
-        // A window counts as active while a window of its own is: wait for the sheet itself.
-        QTRY_COMPARE(QApplication::activeWindow(), sheet_.get());
+        // A window counts as active while a window of its own is: wait for the
+        // sheet itself, asking again, since a busy window manager may carry out
+        // an earlier request after this one.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                sheet_->activateWindow();
+                return QApplication::activeWindow() == sheet_.get();
+            }(),
+            20000);
     }
     QWidget* terms() { return explain_->findChild<QTreeWidget*>(QStringLiteral("terms")); }
     int terms_top() {
