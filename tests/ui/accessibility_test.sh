@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The windows as a screen reader reads and drives them: the real program on
-# Xvfb with openbox, a D-Bus session and the accessibility bus, read and
-# worked through AT-SPI by accessibility_test.py.
+# the desktop of on_desktop.sh (Xvfb, openbox, xcb) with a D-Bus session and
+# the accessibility bus, read and worked through AT-SPI by accessibility_test.py.
 # Usage: accessibility_test.sh QUORVEL_PROGRAM [QUORVEL_CLI FIXTURES]
 # With the command line program and the folder of its fixtures, it also opens
 # builds named to the program and saves them.
@@ -24,22 +24,16 @@ if [ "${1:-}" != "--inside" ]; then
     [ $# -eq 1 ] || [ $# -eq 3 ] || { echo "usage: $0 QUORVEL_PROGRAM [QUORVEL_CLI FIXTURES]" >&2; exit 2; }
     program=$(readlink -f "$1")
     [ -x "$program" ] || { echo "no program at $1" >&2; exit 2; }
-    for tool in xvfb-run Xvfb openbox dbus-run-session timeout; do
-        command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh installs it)"
-    done
+    command -v dbus-run-session >/dev/null 2>&1 || skip "dbus-run-session is not installed (scripts/setup.sh installs it)"
     [ -x "$BUS" ] || skip "at-spi2-core is not installed (scripts/setup.sh installs it)"
     "$PYTHON" -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed (scripts/setup.sh installs it)"
-    timeout 20 xvfb-run -a true >/dev/null 2>&1 || skip "no X server can be started here (xvfb-run fails)"
-    exec timeout 540 xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" dbus-run-session -- "$ME" --inside "$program" "${2:+$(readlink -f "$2")}" "${3:+$(readlink -f "$3")}"
+    # The desktop (Xvfb, openbox, xcb) is the key tests' own; a D-Bus session in it.
+    exec "$HERE/on_desktop.sh" dbus-run-session -- "$ME" --inside "$program" "${2:+$(readlink -f "$2")}" \
+        "${3:+$(readlink -f "$3")}"
 fi
 program=$2
 cli=${3:-}
 fixtures=${4:-}
-
-# Under AddressSanitizer: libxkbcommon-x11 (Qt's keyboard set-up on X11) calls
-# strndup on a counted buffer without a terminating NUL, which the strict string
-# checks report before our code runs.
-[ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 
 work=$(mktemp -d)
 pids=()
@@ -52,16 +46,6 @@ trap cleanup EXIT
 
 "$BUS" --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
-openbox >/dev/null 2>&1 &
-pids+=($!)
-# The window manager has the screen once it says what it supports, activation
-# among it; on a loaded machine that takes a while.
-wm_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; }
-for _ in $(seq 200); do
-    wm_ready && break
-    sleep 0.1
-done
-wm_ready || { echo "FAIL: openbox did not take the screen within 20 s"; exit 1; }
 
 # Qt opens its accessibility bridge only when it knows a screen reader runs,
 # or when told to.

@@ -1,7 +1,6 @@
 #include "ui/sheets/menu_window.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -114,8 +113,7 @@ bool MenuWindow::open_build(const QString& source) {
 
 void MenuWindow::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
-        const QString text = QGuiApplication::clipboard()->text();
-        if (is_code_text(text)) open_build(text);
+        if (const auto code = pasted_code()) open_build(*code);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -1,5 +1,7 @@
 #include "ui/sheets/sharing.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
@@ -40,6 +42,12 @@ QStringList sources_of(const QMimeData* data) {
 
 bool is_code_text(const QString& text) {
     return text.size() <= static_cast<qsizetype>(kLongestCodeText) && looks_like_code(text.toStdString());
+}
+
+std::optional<QString> pasted_code() {
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!is_code_text(text)) return std::nullopt;
+    return text;
 }
 
 Opened open_source(const QString& source) {

@@ -25,6 +25,8 @@ QStringList sources_of(const QMimeData* data);
 
 // Whether a pasted text is meant as a code or a link, not as typing.
 bool is_code_text(const QString& text);
+// The clipboard's text when it is meant so; nothing otherwise.
+std::optional<QString> pasted_code();
 
 // A build read from a code, a link or a file, or what to tell the player in a
 // message box when it does not read ("This build code is damaged.", "Cannot

@@ -465,8 +465,7 @@ void SheetWindow::load_bytes(const std::string& bytes, const std::optional<std::
 // A box that has the focus pastes its own text; only elsewhere is a paste a build.
 void SheetWindow::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
-        const QString text = QGuiApplication::clipboard()->text();
-        if (is_code_text(text)) emit open_requested(text);
+        if (const auto code = pasted_code()) emit open_requested(*code);
         return;
     }
     SheetHost::keyPressEvent(event);
