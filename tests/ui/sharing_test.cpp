@@ -5,13 +5,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include "files/build_code.h"
 #include "files/character_file.h"
 #include "recalc/recalc.h"
 #include "support/temp_folder.h"
+#include "ui/planner/explain_window.h"
+#include "ui/planner/plan_window.h"
 #include "ui/sheets/menu_window.h"
 #include "ui_support.h"
 
@@ -36,6 +41,18 @@ std::string saved(const SheetWindow* w) {
 void paste_on(QWidget* widget, const QString& text) {
     QGuiApplication::clipboard()->setText(text);
     QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
+// A drop as the window system delivers it: enter, then drop, at the centre.
+// True when the window took the drag.
+bool drop_on(QWidget* window, const QMimeData& data) {
+    const QPointF at = QRectF(window->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
 }
 
 }  // namespace
@@ -122,6 +139,47 @@ private slots:
         QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
         const DecodedCode d = decode_build_code(QGuiApplication::clipboard()->text().toStdString());
         QCOMPARE(d.bytes.value_or(""), saved(w));
+    }
+
+    // Every Quorvel window takes a file, a code or a link, the planner's too.
+    void a_drop_on_any_window_opens_the_build_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("carries");
+        for (const char* window : {"menu", "sheet", "explain", "plan"})
+            for (const char* carries : {"file", "code", "link"})
+                QTest::newRow((std::string(window) + " " + carries).c_str()) << window << carries;
+    }
+    void a_drop_on_any_window_opens_the_build() {
+        QFETCH(QString, window);
+        QFETCH(QString, carries);
+        menu_->toggle(ClassId::warr);
+        SheetWindow* warr = menu_->sheet_window(ClassId::warr);
+        QWidget* target = menu_.get();
+        if (window == "sheet") target = warr;
+        if (window == "explain") target = warr->open_explain(std::nullopt);
+        if (window == "plan") target = warr->open_plan(false);
+
+        const std::string bytes = fixture("mage.txt");
+        QMimeData data;
+        if (carries == "file") {
+            test::write_bytes("dropped.txt", bytes);
+            data.setUrls({QUrl::fromLocalFile(QDir::current().absoluteFilePath("dropped.txt"))});
+        } else {
+            data.setText(QString::fromStdString(carries == "code" ? build_code(bytes) : build_link(bytes)));
+        }
+        QVERIFY(drop_on(target, data));
+        SheetWindow* mage = menu_->sheet_window(ClassId::mage);
+        QVERIFY(mage && mage->isVisible());
+        QCOMPARE(saved(mage), bytes);
+        QCOMPARE(control<QLineEdit>(mage, "model")->text().endsWith("dropped.txt"), carries == "file");
+    }
+
+    // A drag that holds no text and no file is not taken.
+    void a_drop_of_nothing_is_refused() {
+        QMimeData data;
+        data.setData(QStringLiteral("image/png"), QByteArray("\x89PNG"));
+        QVERIFY(!drop_on(menu_.get(), data));
+        for (const ClassId id : kAllClasses) QVERIFY(!menu_->sheet_window(id));
     }
 
     void what_holds_no_build_says_so_once_data() {

@@ -2,11 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 
@@ -33,7 +30,7 @@ MenuWindow::MenuWindow()
     // At the top left, out of the way of the sheets, which are centred. Before
     // the native window exists a move places the frame, which stays on screen.
     move(screen()->availableGeometry().topLeft());
-    setAcceptDrops(true);
+    take_dropped_builds(this, [this](const QString& source) { open_build(source); });
 
     struct Button {
         const char* name;
@@ -117,15 +114,6 @@ void MenuWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void MenuWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!sources_of(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
-
-void MenuWindow::dropEvent(QDropEvent* event) {
-    for (const QString& source : sources_of(event->mimeData())) open_build(source);
-    event->acceptProposedAction();
 }
 
 void MenuWindow::closeEvent(QCloseEvent* event) {

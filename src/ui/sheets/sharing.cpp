@@ -1,9 +1,11 @@
 #include "ui/sheets/sharing.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 
 #include "answers/source.h"
 #include "files/build_code.h"
@@ -19,7 +21,46 @@ std::string saved_bytes(const Sheet& sheet) {
     return character_file_text(s);
 }
 
+// A filter rather than overrides, so that the planner's windows, which know
+// nothing of opening builds, take drops as the sheets do.
+class DropFilter : public QObject {
+public:
+    DropFilter(QWidget* window, std::function<void(const QString&)> open) : QObject(window), open_(std::move(open)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != parent()) return false;
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDropEvent*>(event);
+                if (sources_of(drag->mimeData()).isEmpty())
+                    drag->ignore();
+                else
+                    drag->acceptProposedAction();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const QStringList sources = sources_of(drop->mimeData());
+                drop->acceptProposedAction();
+                for (const QString& source : sources) open_(source);
+                return true;
+            }
+            default: return false;
+        }
+    }
+
+private:
+    std::function<void(const QString&)> open_;
+};
+
 }  // namespace
+
+void take_dropped_builds(QWidget* window, std::function<void(const QString&)> open) {
+    window->setAcceptDrops(true);
+    window->installEventFilter(new DropFilter(window, std::move(open)));
+}
 
 QString code_of(const Sheet& sheet) { return QString::fromStdString(build_code(saved_bytes(sheet))); }
 

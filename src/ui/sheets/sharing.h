@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,10 @@ QString link_of(const Sheet& sheet);
 // What a paste or a drop brings: a character file for each local file, else
 // its text; nothing when it holds neither.
 QStringList sources_of(const QMimeData* data);
+
+// Makes `window` take dropped builds: each file, code or link dropped on it,
+// outside the boxes that take a drop of text themselves, goes to `open`.
+void take_dropped_builds(QWidget* window, std::function<void(const QString&)> open);
 
 // Whether a pasted text is meant as a code or a link, not as typing.
 bool is_code_text(const QString& text);

@@ -5,8 +5,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -14,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -190,7 +187,7 @@ SheetWindow::SheetWindow(ClassId id, QWidget* parent)
     connect(copy_code_action_, &QAction::triggered, this,
             [this] { QGuiApplication::clipboard()->setText(code_of(sheet_)); });
     addActions({explain_action_, plan_action_, menu_key, copy_code_action_});
-    setAcceptDrops(true);
+    take_dropped_builds(this, [this](const QString& source) { emit open_requested(source); });
 }
 
 void SheetWindow::build_rows() {
@@ -364,7 +361,10 @@ std::optional<int> SheetWindow::focused_row() const {
 }
 
 ExplainWindow* SheetWindow::open_explain(std::optional<int> row) {
-    if (!explain_) explain_ = new ExplainWindow(this);
+    if (!explain_) {
+        explain_ = new ExplainWindow(this);
+        take_dropped_builds(explain_, [this](const QString& source) { emit open_requested(source); });
+    }
     explain_->explain(row);
     explain_->show();
     explain_->raise();
@@ -373,7 +373,10 @@ ExplainWindow* SheetWindow::open_explain(std::optional<int> row) {
 }
 
 PlanWindow* SheetWindow::open_plan(bool from_start) {
-    if (!plan_) plan_ = new PlanWindow(this);
+    if (!plan_) {
+        plan_ = new PlanWindow(this);
+        take_dropped_builds(plan_, [this](const QString& source) { emit open_requested(source); });
+    }
     if (!plan_->running()) plan_->set_from_start(from_start);
     plan_->show();
     plan_->raise();
@@ -469,15 +472,6 @@ void SheetWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     SheetHost::keyPressEvent(event);
-}
-
-void SheetWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!sources_of(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
-
-void SheetWindow::dropEvent(QDropEvent* event) {
-    for (const QString& source : sources_of(event->mimeData())) emit open_requested(source);
-    event->acceptProposedAction();
 }
 
 void SheetWindow::refresh() {
