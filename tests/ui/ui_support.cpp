@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
+#include <QWindow>
 
 namespace quorvel::test {
 
@@ -111,6 +112,9 @@ BoxAnswerer::BoxAnswerer(std::deque<QMessageBox::StandardButton> answers) : answ
 void BoxAnswerer::poll() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || answers_.empty()) return;
+    // On X11 a box is visible before the window manager has placed and sized
+    // it; what the player sees, and its width, comes with the first exposure.
+    if (!box->windowHandle() || !box->windowHandle()->isExposed()) return;
     bool button_icons = false;
     for (const QAbstractButton* b : box->buttons()) button_icons = button_icons || !b->icon().isNull();
     seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->width(), box->font(),
