@@ -23,16 +23,27 @@ shift
 # checks report before our code runs.
 [ -n "${ASAN_OPTIONS:-}" ] && export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
 
-openbox >/dev/null 2>&1 &
-wm=$!
 # The window manager has the screen once it says what it supports, activation
-# among it; on a loaded machine that takes a while.
+# among it. On a loaded machine that takes a while, and an openbox that lost a
+# race at its start is started again; its words are shown if it never does.
+wm_log=$(mktemp)
+trap 'rm -f "$wm_log"' EXIT
 wm_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; }
-for _ in $(seq 200); do
+openbox >>"$wm_log" 2>&1 &
+wm=$!
+for _ in $(seq 600); do
     wm_ready && break
+    if ! kill -0 "$wm" 2>/dev/null; then
+        openbox >>"$wm_log" 2>&1 &
+        wm=$!
+    fi
     sleep 0.1
 done
-wm_ready || { echo "FAIL: openbox did not take the screen within 20 s"; exit 1; }
+if ! wm_ready; then
+    echo "FAIL: openbox did not take the screen $DISPLAY within a minute; it said:"
+    cat "$wm_log"
+    exit 1
+fi
 
 QT_QPA_PLATFORM=xcb "$@"
 status=$?
