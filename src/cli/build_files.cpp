@@ -424,9 +424,14 @@ int run_code(const std::string& source, std::ostream& out, std::ostream& err) {
     return kSuccess;
 }
 
-int run_save(const std::string& source, const std::string& name, bool force, std::ostream& err) {
+int run_save(const std::string& source, const std::string& name, bool force, std::ostream& out, std::ostream& err) {
     const auto s = saved_source(source, err);
     if (!s) return kFailure;
+    // The bytes Save would write, for a pipe or a redirection.
+    if (is_stdin(name)) {
+        out << character_file_text(*s);
+        return kSuccess;
+    }
     // As the sheet's Save says of a box left empty.
     if (name.empty()) {
         print_error(err, std::string(kSaveFailedText));
@@ -436,8 +441,13 @@ int run_save(const std::string& source, const std::string& name, bool force, std
         print_error(err, *why);
         return kFailure;
     }
-    if (const auto why = answers::save_build(*s, name)) {
+    std::string warning;
+    if (const auto why = answers::save_build(*s, name, &warning)) {
         print_error(err, escaped(name) + ": cannot save: " + *why);
+        return kFailure;
+    }
+    if (!warning.empty()) {
+        print_error(err, escaped(name) + ": " + warning);
         return kFailure;
     }
     return kSuccess;
