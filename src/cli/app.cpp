@@ -57,6 +57,9 @@ CLI::Option* add_choice(CLI::App* command, const std::string& option, T& value,
 }
 
 const std::vector<std::pair<std::string, Format>> kTextOrJson{{"text", Format::text}, {"json", Format::json}};
+// Where the output is a table.
+const std::vector<std::pair<std::string, Format>> kTables{
+    {"text", Format::text}, {"json", Format::json}, {"csv", Format::csv}};
 
 // CLI11 explains an error over several lines; one line suits a script's log.
 std::string one_line(std::string text) {
@@ -165,9 +168,7 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     Format report_format = Format::text;
     auto* report = app.add_subcommand("report", "loads a character file and prints the build");
     positional(report, "FILE", report_file, "the character file (- for stdin), or a build code or link")->required();
-    add_choice(report, "--format", report_format,
-               {{"text", Format::text}, {"json", Format::json}, {"csv", Format::csv}},
-               "text (the default), json or csv");
+    add_choice(report, "--format", report_format, kTables, "text (the default), json or csv");
 
     std::string a_file;
     std::string b_file;
@@ -177,7 +178,7 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     positional(compare, "A", a_file, "the first character file (- for stdin), or a build code or link")->required();
     positional(compare, "B", b_file, "the second character file (- for stdin), or a build code or link")->required();
     compare->add_flag("--changed", changed_only, "leave out the rows equal in both");
-    add_choice(compare, "--format", compare_format, kTextOrJson, "text (the default) or json");
+    add_choice(compare, "--format", compare_format, kTables, "text (the default), json or csv");
 
     std::string next_file;
     NextOrder next_order = NextOrder::row;
@@ -186,7 +187,7 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     positional(next, "FILE", next_file, "the character file (- for stdin), or a build code or link")->required();
     add_choice(next, "--sort", next_order, {{"row", NextOrder::row}, {"cost", NextOrder::cost}},
                "row (the default) or cost");
-    add_choice(next, "--format", next_format, kTextOrJson, "text (the default) or json");
+    add_choice(next, "--format", next_format, kTables, "text (the default), json or csv");
 
     std::vector<std::string> check_files;
     CheckOptions check_options;
