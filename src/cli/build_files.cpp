@@ -345,11 +345,7 @@ int run_next(const std::string& file, NextOrder order, Format format, std::ostre
                          [](const NextPoint& x, const NextPoint& y) { return x.cost < y.cost; });
 
     if (format == Format::json) {
-        Json j;
-        j["file"] = file;
-        j["class"] = std::string(s.rules().tag);
-        j["xp"] = json_number(s.xp);
-        j["level"] = json_number(number_of(s.level));
+        Json j = build_head_json(file, s);
         Json rows = Json::array();
         for (const NextPoint& p : points) {
             Json changes = Json::array();
@@ -527,7 +523,10 @@ int run_check(const std::vector<std::string>& files, const CheckOptions& options
             j["file"] = file;
             j["verdict"] = v.word;
             j["class"] = v.sheet ? Json(std::string(v.sheet->rules().tag)) : Json(nullptr);
+            j["xp"] = v.sheet ? json_number(v.sheet->xp) : Json(nullptr);
             j["level"] = v.sheet ? json_number(number_of(v.sheet->level)) : Json(nullptr);
+            j["hc"] = v.sheet ? Json(v.sheet->hc) : Json(nullptr);
+            j["maxbless"] = v.sheet ? Json(v.sheet->maxbless) : Json(nullptr);
             j["reasons"] = v.reasons;
             all.push_back(std::move(j));
             continue;
