@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -278,13 +279,18 @@ TEST_F(Program, AFolderNotSyncedAfterTheSaveIsAFailure) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(joined(row.args) + ", fsync " + row.fsync + " fails");
+        // LeakSanitizer cannot work under a tracer: it is left out of the run.
+        const char* asan = std::getenv("ASAN_OPTIONS");
         std::vector<std::string> args = {
-            strace,     "-f",          "-o", "/dev/null",
-            "-e",       "trace=fsync", "-e", std::string("inject=fsync:error=EIO:when=") + row.fsync,
+            "/usr/bin/env", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
+            strace,         "-f",
+            "-o",           "/dev/null",
+            "-e",           "trace=fsync",
+            "-e",           std::string("inject=fsync:error=EIO:when=") + row.fsync,
             QUORVEL_CLI};
         args.insert(args.end(), row.args.begin(), row.args.end());
         const test::ProgramRun r = test::run_program(args);
-        if (r.status != 1 && r.err.find("ptrace") != std::string::npos) GTEST_SKIP() << "cannot trace here: " << r.err;
+        if (r.err.rfind("strace: ", 0) == 0) GTEST_SKIP() << "cannot trace here: " << r.err;
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, row.err);
         EXPECT_EQ(fs::exists(row.args.back()), row.saved);
