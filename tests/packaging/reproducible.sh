@@ -80,4 +80,6 @@ if ! cmp "$one" "$two"; then
     diff -rq "$out/unpacked-1" "$out/unpacked-2" || true
     status=1
 fi
+# Two builds take half a gigabyte; they stay only to be looked into.
+[ $status -eq 0 ] && rm -rf "$out/clones"
 exit $status
