@@ -34,11 +34,16 @@ endforeach()
 get_filename_component(dir "${OUT}" DIRECTORY)
 file(WRITE "${dir}/quorvel-cli-commands.h2m" "${page}")
 
+# help2man runs the program through the shell, unquoted: from its own folder a
+# build path with a blank in it still works.
+get_filename_component(cli_dir "${CLI}" DIRECTORY)
+get_filename_component(cli_name "${CLI}" NAME)
 execute_process(
   COMMAND "${HELP2MAN}" --no-info --version-string=${VERSION}
     "--name=the Quorvel character planner without windows"
     "--include=${dir}/quorvel-cli-commands.h2m" "--include=${INCLUDE}"
-    --output=${dir}/quorvel-cli.1 "${CLI}"
+    "--output=${dir}/quorvel-cli.1" "./${cli_name}"
+  WORKING_DIRECTORY "${cli_dir}"
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "help2man failed on ${CLI}")

@@ -12,9 +12,15 @@ QUORVEL_PLAYER_PACKAGES=(
   fonts-liberation
 )
 
+# What a package takes besides the player's packages: the makers of the
+# manual pages and icons, and dpkg-shlibdeps (dpkg-dev) and file, with which
+# cpack finds what the package depends on.
+QUORVEL_PACKAGING_PACKAGES=(help2man librsvg2-bin dpkg-dev file)
+
 # The rest of what ./test.sh installs: the suite's and the benchmarks'
 # libraries, the sanitizer and fuzz compilers, the X server and window manager
-# of the window tests, the makers and checkers of the package's files.
+# of the window tests, the makers and checkers of the package's files, and
+# strace, which makes a save's system calls fail in the command-line tests.
 QUORVEL_PACKAGES=(
   "${QUORVEL_PLAYER_PACKAGES[@]}"
   libgtest-dev libbenchmark-dev librapidcheck-dev
@@ -22,9 +28,9 @@ QUORVEL_PACKAGES=(
   xvfb xauth
   openbox xdotool x11-utils imagemagick fonts-dejavu-core
   dbus at-spi2-core python3-pyatspi
-  dpkg-dev
-  help2man librsvg2-bin
+  "${QUORVEL_PACKAGING_PACKAGES[@]}"
   lintian appstream desktop-file-utils
+  strace
   locales
 )
 

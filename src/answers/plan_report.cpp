@@ -125,6 +125,9 @@ void print_json(const std::string& source, const Sheet& before, const plan::Answ
     Json j;
     j["source"] = source;
     j["class"] = std::string(after.rules().tag);
+    // A plan keeps both ticks as SOURCE has them.
+    j["hc"] = after.hc;
+    j["maxbless"] = after.maxbless;
     j["proven"] = a.outcome == Outcome::optimal;
     j["xp_before"] = json_number(before.xp);
     j["xp_after"] = json_number(after.xp);

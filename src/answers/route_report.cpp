@@ -88,6 +88,9 @@ void print_json(const std::string& from_name, const std::optional<std::string>& 
     j["from"] = from_name;
     j["to"] = to_name ? Json(*to_name) : Json(nullptr);
     j["class"] = std::string(from.rules().tag);
+    // FROM and GOAL have the same ticks, or there is no route.
+    j["hc"] = from.hc;
+    j["maxbless"] = from.maxbless;
     Json keep = Json::array();
     for (const Goal& g : r.keep) keep.push_back(plan::goal_name(g));
     j["keep"] = std::move(keep);

@@ -127,12 +127,13 @@ Build build_from(const std::string& source) {
     return load_build(source);
 }
 
-std::optional<std::string> save_build(const Sheet& build, const std::string& file) {
+std::optional<std::string> save_build(const Sheet& build, const std::string& file, std::string* warning) {
     Sheet s = build;
     s.model = file;
     FirstMessage prompter(true);
     DiskFiles disk;
     save_Click(s, prompter, disk);
+    if (warning != nullptr) *warning = disk.warning();
     if (prompter.message.empty()) return std::nullopt;
     return disk.failure();
 }

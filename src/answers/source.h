@@ -73,7 +73,8 @@ private:
 
 // Saves `build` to FILE as the sheet's Save does, its confirmation answered
 // yes (the caller has asked already). Nothing when it worked, else why not as
-// the system says it; the Save box's one text stands for every cause.
-std::optional<std::string> save_build(const Sheet& build, const std::string& file);
+// the system says it; the Save box's one text stands for every cause. A save
+// that worked but may not outlive a crash sets `warning`, when given.
+std::optional<std::string> save_build(const Sheet& build, const std::string& file, std::string* warning = nullptr);
 
 }  // namespace quorvel::answers

@@ -1,8 +1,6 @@
 // quorvel-cli's argument handling: the options of every subcommand, the usage
 // errors, and the call of the subcommand's run_NAME().
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
@@ -59,6 +57,9 @@ CLI::Option* add_choice(CLI::App* command, const std::string& option, T& value,
 }
 
 const std::vector<std::pair<std::string, Format>> kTextOrJson{{"text", Format::text}, {"json", Format::json}};
+// Where the output is a table.
+const std::vector<std::pair<std::string, Format>> kTables{
+    {"text", Format::text}, {"json", Format::json}, {"csv", Format::csv}};
 
 // CLI11 explains an error over several lines; one line suits a script's log.
 std::string one_line(std::string text) {
@@ -82,6 +83,20 @@ std::string names_footer(const std::string& lead, const std::vector<std::string>
         width += item.size();
     }
     return text + "\n";
+}
+
+// Messages start in lower case, as coreutils' do; CLI11 starts some sentences
+// with a capital ("A subcommand is required"). A placeholder (FILE) stays.
+std::string lower_start(std::string text) {
+    const auto upper = [&text](std::size_t i) {
+        return i < text.size() && std::isupper(static_cast<unsigned char>(text[i])) != 0;
+    };
+    const auto lower = [&text](std::size_t i) {
+        return i < text.size() && std::islower(static_cast<unsigned char>(text[i])) != 0;
+    };
+    if (upper(0) && (lower(1) || (text.size() > 1 && text[1] == ' ')))
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 std::vector<std::string> captions(std::vector<std::string> names, int rows) {
@@ -120,9 +135,12 @@ std::optional<std::string> flag_given_a_value(const CLI::App& app, int argc, cha
 }
 
 // What CLI11 left over: an unknown option, or a word no positional takes.
+// After "--" every word is an argument (as coreutils read it), an option's
+// name too.
 std::optional<std::string> unexpected_word(const CLI::App& app) {
     const std::vector<std::string> left = app.remaining(true);
     if (left.empty()) return std::nullopt;
+    if (left.front() == "--" && left.size() > 1) return "unexpected argument " + quoted_start(left[1]) + " after '--'";
     const std::string& word = left.front();
     if (word.size() > 1 && word[0] == '-') return "unknown option " + quoted_start(word);
     return "unexpected argument " + quoted_start(word);
@@ -150,9 +168,7 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     Format report_format = Format::text;
     auto* report = app.add_subcommand("report", "loads a character file and prints the build");
     positional(report, "FILE", report_file, "the character file (- for stdin), or a build code or link")->required();
-    add_choice(report, "--format", report_format,
-               {{"text", Format::text}, {"json", Format::json}, {"csv", Format::csv}},
-               "text (the default), json or csv");
+    add_choice(report, "--format", report_format, kTables, "text (the default), json or csv");
 
     std::string a_file;
     std::string b_file;
@@ -162,7 +178,7 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     positional(compare, "A", a_file, "the first character file (- for stdin), or a build code or link")->required();
     positional(compare, "B", b_file, "the second character file (- for stdin), or a build code or link")->required();
     compare->add_flag("--changed", changed_only, "leave out the rows equal in both");
-    add_choice(compare, "--format", compare_format, kTextOrJson, "text (the default) or json");
+    add_choice(compare, "--format", compare_format, kTables, "text (the default), json or csv");
 
     std::string next_file;
     NextOrder next_order = NextOrder::row;
@@ -171,7 +187,7 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     positional(next, "FILE", next_file, "the character file (- for stdin), or a build code or link")->required();
     add_choice(next, "--sort", next_order, {{"row", NextOrder::row}, {"cost", NextOrder::cost}},
                "row (the default) or cost");
-    add_choice(next, "--format", next_format, kTextOrJson, "text (the default) or json");
+    add_choice(next, "--format", next_format, kTables, "text (the default), json or csv");
 
     std::vector<std::string> check_files;
     CheckOptions check_options;
@@ -204,7 +220,7 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     positional(save_command, "SOURCE", save_source,
                "a character file (- for stdin), a build code or link, or warr, mage or seyan for a fresh sheet")
         ->required();
-    positional(save_command, "NAME", save_name, "the character file to write")->required();
+    positional(save_command, "NAME", save_name, "the character file to write (- for stdout)")->required();
     save_command->add_flag("--force", save_force, "replace an existing NAME");
 
     PlanOptions plan_options;
@@ -283,7 +299,7 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
         // Only the checks of add_choice() quote the user's text themselves.
         const auto word = unexpected_word(app);
         const bool own = dynamic_cast<const CLI::ValidationError*>(&e) != nullptr;
-        print_usage_error(err, word ? *word : own ? one_line(e.what()) : escaped(one_line(e.what())), sub);
+        print_usage_error(err, word ? *word : own ? one_line(e.what()) : lower_start(escaped(one_line(e.what()))), sub);
         return kUsageError;
     }
     const auto stdin_twice = [](const std::vector<std::string>& files) {
@@ -300,15 +316,15 @@ int run_cli(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (*next) status = run_next(next_file, next_order, next_format, out, err);
     if (*check) status = run_check(check_files, check_options, out, err);
     if (*code) status = run_code(code_source, out, err);
-    if (*save_command) status = run_save(save_source, save_name, save_force, err);
+    if (*save_command) status = run_save(save_source, save_name, save_force, out, err);
     if (*explain) status = run_explain(explain_file, explain_rows, explain_format, out, err);
     if (*plan) {
         plan_options.save_given = save->count() > 0;
-        plan_options.progress = isatty(STDERR_FILENO) != 0;
+        plan_options.progress = takes_progress_line();
         status = run_plan(plan_options, out, err);
     }
     if (*route) {
-        route_options.progress = isatty(STDERR_FILENO) != 0;
+        route_options.progress = takes_progress_line();
         status = run_route(route_options, out, err);
     }
     if (*script) {

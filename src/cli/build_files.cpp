@@ -105,9 +105,10 @@ void report_csv(const Sheet& s, std::ostream& out) {
     for (int i = 0; i < kRows; ++i) {
         if (is_hidden_row(s.id(), i)) continue;
         const Row& r = row(s, i);
-        out << i << ',' << r.name << ',' << to_text(number_of(r.base)) << ',' << to_text(number_of(r.gear)) << ',';
+        out << i << ',' << csv_field(r.name) << ',' << to_text(number_of(r.base)) << ',' << to_text(number_of(r.gear))
+            << ',';
         if (i < kBonusRows)
-            out << s.bonus[static_cast<std::size_t>(i)] << ',' << r.mods;
+            out << s.bonus[static_cast<std::size_t>(i)] << ',' << csv_field(r.mods);
         else
             out << ',';
         out << '\n';
@@ -222,6 +223,43 @@ void compare_json(const std::string& a_file, const Sheet& sa, const std::string&
     out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
+// One line a row, then one a summary figure with only its final columns: the
+// same table as the text, each figure as a plain number.
+void compare_csv(const Sheet& sa, const Sheet& sb, bool changed_only, std::ostream& out) {
+    out << "row,name,base_a,base_b,base_diff,gear_a,gear_b,gear_diff,final_a,final_b,final_diff\n";
+    const auto triple = [&out](std::optional<double> a, std::optional<double> b) {
+        out << ',' << (a ? to_text(*a) : "") << ',' << (b ? to_text(*b) : "") << ','
+            << (a && b ? to_text(*b - *a) : "");
+    };
+    for (int i = 0; i < kRows; ++i) {
+        const bool hidden_a = is_hidden_row(sa.id(), i);
+        const bool hidden_b = is_hidden_row(sb.id(), i);
+        if ((hidden_a && hidden_b) || (changed_only && rows_equal(sa, sb, i))) continue;
+        const auto figure = [i](const Sheet& s, bool hidden, std::string Row::*field) -> std::optional<double> {
+            if (hidden) return std::nullopt;
+            return number_of(row(s, i).*field);
+        };
+        out << i << ',' << csv_field(hidden_a ? row(sb, i).name : row(sa, i).name);
+        triple(figure(sa, hidden_a, &Row::base), figure(sb, hidden_b, &Row::base));
+        triple(figure(sa, hidden_a, &Row::gear), figure(sb, hidden_b, &Row::gear));
+        if (i < kBonusRows)
+            triple(figure(sa, hidden_a, &Row::mods), figure(sb, hidden_b, &Row::mods));
+        else
+            out << ",,,";
+        out << '\n';
+    }
+    const auto line = [&](const char* name, double a, double b) {
+        out << ',' << csv_field(name) << ",,,,,,";
+        triple(a, b);
+        out << '\n';
+    };
+    line("Experience", sa.xp, sb.xp);
+    line("Level", number_of(sa.level), number_of(sb.level));
+    const auto va = summary(sa);
+    const auto vb = summary(sb);
+    for (std::size_t k = 0; k < va.size(); ++k) line(va[k].name, va[k].value, vb[k].value);
+}
+
 }  // namespace
 
 int run_compare(const std::string& a_file, const std::string& b_file, bool changed_only, Format format,
@@ -233,10 +271,11 @@ int run_compare(const std::string& a_file, const std::string& b_file, bool chang
         if (!b.sheet) print_load_failure(err, b_file, b);
         return 1;
     }
-    if (format == Format::json)
-        compare_json(a_file, *a.sheet, b_file, *b.sheet, changed_only, out);
-    else
-        compare_text(a_file, *a.sheet, b_file, *b.sheet, changed_only, out);
+    switch (format) {
+        case Format::text: compare_text(a_file, *a.sheet, b_file, *b.sheet, changed_only, out); break;
+        case Format::json: compare_json(a_file, *a.sheet, b_file, *b.sheet, changed_only, out); break;
+        case Format::csv: compare_csv(*a.sheet, *b.sheet, changed_only, out); break;
+    }
     return 0;
 }
 
@@ -283,6 +322,14 @@ std::vector<NextPoint> next_points(const Sheet& s) {
     return points;
 }
 
+// "Dagger 7 -> 8, Weapon 12 -> 5"
+std::string changes_text(const NextPoint& p) {
+    std::string text;
+    for (const Change& c : p.changes)
+        text += (text.empty() ? "" : ", ") + c.name + ' ' + to_text(c.before) + " -> " + to_text(c.after);
+    return text;
+}
+
 }  // namespace
 
 int run_next(const std::string& file, NextOrder order, Format format, std::ostream& out, std::ostream& err) {
@@ -298,11 +345,7 @@ int run_next(const std::string& file, NextOrder order, Format format, std::ostre
                          [](const NextPoint& x, const NextPoint& y) { return x.cost < y.cost; });
 
     if (format == Format::json) {
-        Json j;
-        j["file"] = file;
-        j["class"] = std::string(s.rules().tag);
-        j["xp"] = json_number(s.xp);
-        j["level"] = json_number(number_of(s.level));
+        Json j = build_head_json(file, s);
         Json rows = Json::array();
         for (const NextPoint& p : points) {
             Json changes = Json::array();
@@ -321,15 +364,18 @@ int run_next(const std::string& file, NextOrder order, Format format, std::ostre
         out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
         return 0;
     }
+    if (format == Format::csv) {
+        // The changes in one field, as the text says them: quoted, since they hold commas.
+        out << "row,name,base,next_base,cost,level,changes\n";
+        for (const NextPoint& p : points)
+            out << p.row << ',' << csv_field(p.name) << ',' << to_text(p.base) << ',' << to_text(p.next_base) << ','
+                << to_text(p.cost) << ',' << csv_field(p.level) << ',' << csv_field(changes_text(p)) << '\n';
+        return 0;
+    }
     out << headline(s) << "; one more point in each row:\n\n";
     for (const NextPoint& p : points) {
         out << p.name << ' ' << to_text(p.base) << " -> " << to_text(p.next_base) << ": " << group_thousands(p.cost)
-            << " experience, level " << p.level;
-        for (std::size_t k = 0; k < p.changes.size(); ++k) {
-            out << (k == 0 ? "; final " : ", ") << p.changes[k].name << ' ' << to_text(p.changes[k].before) << " -> "
-                << to_text(p.changes[k].after);
-        }
-        out << '\n';
+            << " experience, level " << p.level << (p.changes.empty() ? "" : "; final " + changes_text(p)) << '\n';
     }
     return 0;
 }
@@ -424,9 +470,14 @@ int run_code(const std::string& source, std::ostream& out, std::ostream& err) {
     return kSuccess;
 }
 
-int run_save(const std::string& source, const std::string& name, bool force, std::ostream& err) {
+int run_save(const std::string& source, const std::string& name, bool force, std::ostream& out, std::ostream& err) {
     const auto s = saved_source(source, err);
     if (!s) return kFailure;
+    // The bytes Save would write, for a pipe or a redirection.
+    if (is_stdin(name)) {
+        out << character_file_text(*s);
+        return kSuccess;
+    }
     // As the sheet's Save says of a box left empty.
     if (name.empty()) {
         print_error(err, std::string(kSaveFailedText));
@@ -436,8 +487,13 @@ int run_save(const std::string& source, const std::string& name, bool force, std
         print_error(err, *why);
         return kFailure;
     }
-    if (const auto why = answers::save_build(*s, name)) {
+    std::string warning;
+    if (const auto why = answers::save_build(*s, name, &warning)) {
         print_error(err, escaped(name) + ": cannot save: " + *why);
+        return kFailure;
+    }
+    if (!warning.empty()) {
+        print_error(err, escaped(name) + ": " + warning);
         return kFailure;
     }
     return kSuccess;
@@ -467,7 +523,10 @@ int run_check(const std::vector<std::string>& files, const CheckOptions& options
             j["file"] = file;
             j["verdict"] = v.word;
             j["class"] = v.sheet ? Json(std::string(v.sheet->rules().tag)) : Json(nullptr);
+            j["xp"] = v.sheet ? json_number(v.sheet->xp) : Json(nullptr);
             j["level"] = v.sheet ? json_number(number_of(v.sheet->level)) : Json(nullptr);
+            j["hc"] = v.sheet ? Json(v.sheet->hc) : Json(nullptr);
+            j["maxbless"] = v.sheet ? Json(v.sheet->maxbless) : Json(nullptr);
             j["reasons"] = v.reasons;
             all.push_back(std::move(j));
             continue;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -35,6 +36,22 @@ std::optional<std::string> refuse_to_replace(const std::string& file, bool force
 
 void print_load_failure(std::ostream& err, const std::string& file, const Build& build) {
     print_error(err, escaped(file) + ": " + build.problem);
+}
+
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string field = "\"";
+    for (const char c : text) {
+        if (c == '"') field += '"';
+        field += c;
+    }
+    return field + '"';
+}
+
+bool takes_progress_line() {
+    if (::isatty(STDERR_FILENO) == 0) return false;
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
 namespace {

@@ -75,6 +75,15 @@ std::optional<std::string> refuse_to_replace(const std::string& file, bool force
 // "quorvel-cli: damaged.txt: the Hardcore field is not 0, 1 or 2, line 2".
 void print_load_failure(std::ostream& err, const std::string& file, const Build& build);
 
+// One field of a CSV line as RFC 4180 quotes it: in double quotes, with each
+// quote doubled, when it holds a comma, a quote or a line end; else as it is.
+std::string csv_field(std::string_view text);
+
+// Whether standard error is a terminal that takes the progress line's control
+// sequences: not a pipe or a file, and not a terminal that says TERM=dumb
+// (or says nothing), where they would show as garbage.
+bool takes_progress_line();
+
 // Sends std::cout straight to descriptor 1 through a buffer that keeps the
 // reason of the first write that failed (C's stdout loses it once a later call
 // sets errno). Call it first, before anything is written.

@@ -60,8 +60,8 @@ int run_next(const std::string& file, NextOrder order, Format format, std::ostre
 int run_code(const std::string& source, std::ostream& out, std::ostream& err);
 
 // Writes the build of `source` to NAME as the sheet's Save writes it (atomic);
-// an existing NAME only with `force`.
-int run_save(const std::string& source, const std::string& name, bool force, std::ostream& err);
+// an existing NAME only with `force`. A NAME of "-" writes the same bytes to `out`.
+int run_save(const std::string& source, const std::string& name, bool force, std::ostream& out, std::ostream& err);
 
 // One verdict a file: "ok" for a file exactly as Save writes it, "loads, but"
 // and what differs for one that loads all the same, or why it would not load

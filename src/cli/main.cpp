@@ -18,8 +18,10 @@
 //   show that with print_load_failure().
 // - An option that picks one of a few names is added with add_choice(); the
 //   output format is `--format text|json` (csv only where a table is the
-//   output), text by default. JSON is one line, numbers as numbers (`level`
-//   too), with the field names of report's JSON where the figure is the same.
+//   output, quoted by csv_field()), text by default. JSON is one line and
+//   keeps the scheme that quorvel-cli(1) writes under JSON FIELDS (and
+//   tests/cli/json_scheme_test.cpp holds every subcommand to): the keys of a
+//   build, an input and the summary values are the same everywhere.
 // - Standard output goes through take_over_output()'s buffer, and main() ends
 //   through finish_output(), which checks that it was written and says why not.
 // - A placeholder names what an option takes (FILE, XP, SECONDS), and the help

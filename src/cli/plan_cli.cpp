@@ -63,6 +63,10 @@ answers::PlanAsk read_question(const PlanOptions& o) {
     }
     // As the sheet's Save says of a box left empty.
     if (o.save_given && o.save.empty()) throw Failure{"--save: " + std::string(kSaveFailedText)};
+    // Standard output carries the answer; the build and the answer in one
+    // stream would make neither readable.
+    if (o.save_given && is_stdin(o.save))
+        throw Usage{"--save: - would be standard output, which carries the answer; a file named - is ./-"};
     return q;
 }
 
@@ -105,11 +109,17 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
 
     // Save asks first; the command line means yes. The box's one text stands
     // for every cause; here the system's is shown.
+    std::string warning;
     if (!o.save.empty())
-        if (const auto why = answers::save_build(*a.sheet, o.save))
+        if (const auto why = answers::save_build(*a.sheet, o.save, &warning))
             throw Failure{escaped(o.save) + ": cannot save: " + *why};
     print_answer(o, source, a, out, answers::target_costs(source, asked, a, started));
-    return 0;
+    // Saved, but perhaps not for good: a failure like any other save's.
+    if (!warning.empty()) {
+        print_error(err, escaped(o.save) + ": " + warning);
+        return kFailure;
+    }
+    return kSuccess;
 }
 
 }  // namespace

@@ -307,7 +307,9 @@ Why write_in_place(SaveCalls& calls, const Target& t, std::string_view bytes) {
     return "";
 }
 
-Why save(SaveCalls& calls, const std::string& name, std::string_view bytes) {
+// `warning` says what went wrong after the rename, when the file is saved but
+// may not outlive a crash.
+Why save(SaveCalls& calls, const std::string& name, std::string_view bytes, std::string& warning) {
     if (!usable(name)) return because(name.empty() ? ENOENT : EINVAL);
     Target target;
     if (Why why = find_target(name, target); !why.empty()) return why;
@@ -336,10 +338,11 @@ Why save(SaveCalls& calls, const std::string& name, std::string_view bytes) {
         temp.discard();
         return write_in_place(calls, target, bytes);
     }
-    // The rename itself is on disk only once the folder is; a failure here
-    // cannot be undone and the new file is in place, so it is not reported.
+    // The rename itself is on disk only once the folder is. The new file is in
+    // place and cannot be taken back, so a failure here is only a warning.
     const Fd listing(calls.openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0), calls);
-    if (listing) calls.fsync(listing.get());
+    if (!listing || calls.fsync(listing.get()) != 0)
+        warning = "saved, but its folder could not be synced (" + because(errno) + "): a crash may lose the save";
     return "";
 }
 
@@ -383,7 +386,8 @@ std::optional<std::string> DiskFiles::read(const std::string& name) { return rea
 DiskFiles::DiskFiles() : calls_(&the_system()) {}
 
 bool DiskFiles::write(const std::string& name, std::string_view bytes) {
-    failure_ = save(*calls_, name, bytes);
+    warning_.clear();
+    failure_ = save(*calls_, name, bytes, warning_);
     return failure_.empty();
 }
 

@@ -74,10 +74,14 @@ public:
     // Why the last write failed, as the system says it (such as "No space left
     // on device"); empty after one that worked.
     const std::string& failure() const { return failure_; }
+    // After a write that worked: what may still lose it, such as a folder
+    // that could not be synced after the rename; empty when nothing.
+    const std::string& warning() const { return warning_; }
 
 private:
     SaveCalls* calls_;
     std::string failure_;
+    std::string warning_;
 };
 
 // Save and Load on disk.

@@ -21,7 +21,12 @@ TEST(Escaped, KeepsTextAndShowsControlsAndStrayBytes) {
         {"back\\slash", "back\\\\slash"},
         {"\xc2\x9b"
          "2J",
-         "\\xc2\\x9b2J"},                     // a C1 control, the one-byte CSI
+         "\\xc2\\x9b2J"},            // a C1 control, the one-byte CSI
+        {"\xc2\x9f", "\\xc2\\x9f"},  // the last C1 control
+        {"no\xc2\xa0"
+         "break",
+         "no\xc2\xa0"
+         "break"},                            // the first character past them, a no-break space
         {"\xe2\x82", "\\xe2\\x82"},           // a sequence cut short
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
         {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},

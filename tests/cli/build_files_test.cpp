@@ -387,11 +387,12 @@ TEST_F(BuildFiles, CheckInJson) {
     });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Json::parse(r.out), Json::parse(R"([
-        {"file": "warrior.txt", "verdict": "ok", "class": "warr", "level": 32.2974, "reasons": []},
-        {"file": "bom.txt", "verdict": "loads", "class": "warr", "level": 32.2974,
-         "reasons": ["it starts with a byte-order mark"]},
-        {"file": "damaged.txt", "verdict": "fails", "class": null, "level": null,
-         "reasons": ["the Hardcore field is not 0, 1 or 2, line 2"]}])"));
+        {"file": "warrior.txt", "verdict": "ok", "class": "warr", "xp": 1088105, "level": 32.2974, "hc": 0,
+         "maxbless": 0, "reasons": []},
+        {"file": "bom.txt", "verdict": "loads", "class": "warr", "xp": 1088105, "level": 32.2974, "hc": 0,
+         "maxbless": 0, "reasons": ["it starts with a byte-order mark"]},
+        {"file": "damaged.txt", "verdict": "fails", "class": null, "xp": null, "level": null, "hc": null,
+         "maxbless": null, "reasons": ["the Hardcore field is not 0, 1 or 2, line 2"]}])"));
 }
 
 TEST_F(BuildFiles, CompareInJsonHasNothingOnTheSideOfARowTheClassCannotUse) {

@@ -34,9 +34,9 @@ Outcome code_of(const std::string& source) {
 }
 
 Outcome save(const std::string& source, const std::string& name, bool force = false) {
-    std::ostringstream err;
-    const int status = cli::run_save(source, name, force, err);
-    return {status, {}, err.str()};
+    std::ostringstream out, err;
+    const int status = cli::run_save(source, name, force, out, err);
+    return {status, out.str(), err.str()};
 }
 
 // A code stands for the file it was made from wherever a build is read.
@@ -58,6 +58,11 @@ RC_GTEST_PROP(CodeCommand, ACodeReportsAndSavesAsItsFile, ()) {
     }
     RC_ASSERT(save(line, "copy.txt").status == 0);
     RC_ASSERT(test::read_bytes("copy.txt") == file);
+    // "-" is standard output, not a file of that name.
+    const Outcome to_stdout = save(line, "-");
+    RC_ASSERT(to_stdout.status == 0);
+    RC_ASSERT(to_stdout.out == file);
+    RC_ASSERT(!std::filesystem::exists("-"));
 }
 
 TEST(CodeCommand, ABadCodeFailsInOneLineAndWritesNothing) {

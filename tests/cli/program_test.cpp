@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -85,7 +86,7 @@ TEST_F(Program, TheTableOfCases) {
          "^quorvel-cli: 'bogus' is not a subcommand \\(script, report, compare, next, check, explain, code, save, "
          "plan, route\\)\n"
          "Try 'quorvel-cli --help'\\.\n$"},
-        {{}, "", 2, false, "^quorvel-cli: A subcommand is required\nTry 'quorvel-cli --help'\\.\n$"},
+        {{}, "", 2, false, "^quorvel-cli: a subcommand is required\nTry 'quorvel-cli --help'\\.\n$"},
         {{"report"}, "", 2, false, "^quorvel-cli: [^\n]*FILE is required\n" + kTryReport},
         {{"report", "warrior.txt", "--bogus"}, "", 2, false, "^quorvel-cli: [^\n]*--bogus'\n" + kTryReport},
         {{"report", "warrior.txt", "--format"}, "", 2, false, "^quorvel-cli: [^\n]*--format[^\n]*\n" + kTryReport},
@@ -104,11 +105,18 @@ TEST_F(Program, TheTableOfCases) {
          2,
          false,
          "^quorvel-cli: --sort: '0' is not one of row\\|cost\nTry 'quorvel-cli next --help'\\.\n$"},
-        {{"next", "warrior.txt", "--format", "csv"},
+        {{"check", "warrior.txt", "--format", "csv"},
          "",
          2,
          false,
-         "^quorvel-cli: --format: 'csv' is not one of text\\|json\nTry 'quorvel-cli next --help'\\.\n$"},
+         "^quorvel-cli: --format: 'csv' is not one of text\\|json\nTry 'quorvel-cli check --help'\\.\n$"},
+        {{"next", "short.txt", "--format", "csv"}, "", 0, true, "", "^row,name,base,next_base,cost,level,changes\n"},
+        {{"compare", "warrior.txt", "mage.txt", "--format", "csv"},
+         "",
+         0,
+         true,
+         "",
+         "^row,name,base_a,base_b,base_diff,[^\n]*\n0,Hitpoints,50,10,-40,"},
         {{"compare", "-", "-"},
          "warrior.txt",
          2,
@@ -144,6 +152,8 @@ TEST_F(Program, TheTableOfCases) {
         EXPECT_EQ(!r.out.empty(), c.prints) << r.out;
         EXPECT_TRUE(std::regex_search(r.err, std::regex(c.err))) << r.err;
         EXPECT_TRUE(std::regex_search(r.out, std::regex(c.out))) << r.out;
+        // Every message starts in lower case, CLI11's too; a placeholder (FILE) stays.
+        EXPECT_FALSE(std::regex_search(r.err, std::regex("(^|\n)quorvel-cli: [A-Z][a-z ]"))) << r.err;
     }
 }
 
@@ -231,6 +241,12 @@ TEST_F(Program, UsageErrorsNameTheFault) {
         {{"bogus"},
          usage("'bogus' is not a subcommand (script, report, compare, next, check, explain, code, save, plan, route)",
                "")},
+        // After -- every word is an argument, an option's name too.
+        {{"plan", "--", "-f.txt", "--reach", "weapon=130"}, usage("unexpected argument '--reach' after '--'", "plan")},
+        {{"report", "--", "warrior.txt", "extra"}, usage("unexpected argument 'extra' after '--'", "report")},
+        // Standard output carries the plan: the build cannot go there too.
+        {{"plan", "warr", "--reach", "Dagger=8", "--save", "-"},
+         usage("--save: - would be standard output, which carries the answer; a file named - is ./-", "plan")},
     };
     for (const auto& [args, err] : cases) {
         SCOPED_TRACE(joined(args));
@@ -238,6 +254,49 @@ TEST_F(Program, UsageErrorsNameTheFault) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, err);
         EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists("-"));
+}
+
+// A save whose folder cannot be synced after the rename is in place but may
+// not outlive a crash: a failure, said so, as every other fault of a save.
+TEST_F(Program, AFolderNotSyncedAfterTheSaveIsAFailure) {
+    const char* const strace = "/usr/bin/strace";
+    if (!fs::exists(strace)) GTEST_SKIP() << "strace is not installed";
+    const std::string unsynced =
+        ": saved, but its folder could not be synced (Input/output error): a crash may lose "
+        "the save\n";
+    struct Row {
+        std::vector<std::string> args;
+        const char* fsync;  // which fsync fails: the file's is the first, the folder's the second
+        std::string err;
+        bool saved;
+    };
+    const Row rows[] = {
+        {{"plan", "warr", "--reach", "Sword=30", "--save", "p.txt"}, "2", "quorvel-cli: p.txt" + unsynced, true},
+        {{"save", "warr", "s.txt"}, "2", "quorvel-cli: s.txt" + unsynced, true},
+        {{"save", "warr", "f.txt"}, "1", "quorvel-cli: f.txt: cannot save: Input/output error\n", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(joined(row.args) + ", fsync " + row.fsync + " fails");
+        // LeakSanitizer cannot work under a tracer: it is left out of the run.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> args = {
+            "/usr/bin/env", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0",
+            strace,         "-f",
+            "-o",           "/dev/null",
+            "-e",           "trace=fsync",
+            "-e",           std::string("inject=fsync:error=EIO:when=") + row.fsync,
+            QUORVEL_CLI};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const test::ProgramRun r = test::run_program(args);
+        if (r.err.rfind("strace: ", 0) == 0) GTEST_SKIP() << "cannot trace here: " << r.err;
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, row.err);
+        EXPECT_EQ(fs::exists(row.args.back()), row.saved);
+        if (row.args[0] == "plan") {
+            EXPECT_NE(r.out.find("\nSaved to p.txt\n"), std::string::npos) << r.out;
+        }
     }
 }
 
@@ -293,6 +352,12 @@ TEST_F(Program, EveryMessageEscapesWhatItQuotes) {
         {{"explain", "warrior.txt", esc}, "", "explain: '\\x1b[31m' is not a row"},
         {{esc}, "", "quorvel-cli: '\\x1b[31m' is not a subcommand"},
         {{"report", "-"}, esc + "\r\n", "-: '\\x1b[31m' is not a class (warr, mage or seyan), line 1\n"},
+        {{"route", "kept" + esc + ".txt", "--to", "mage.txt"},
+         "",
+         "no route from kept\\x1b[31m.txt to mage.txt: FROM is a Warrior and GOAL a Mage\n"},
+        {{"route", "mage.txt", "--to", "kept" + esc + ".txt"},
+         "",
+         "no route from mage.txt to kept\\x1b[31m.txt: FROM is a Mage and GOAL a Warrior\n"},
     };
     for (const Quoting& c : cases) {
         std::string trace = joined(c.args);

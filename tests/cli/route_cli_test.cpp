@@ -1,10 +1,14 @@
 #include "cli/route_cli.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "cli/app.h"
@@ -157,15 +161,20 @@ TEST(RouteCommand, KeepsAndGapsAsTheSheetShowsThem) {
     EXPECT_EQ(head.find("99999"), std::string::npos) << head;
 }
 
-// A route that outlasts a second says how far it is, on the error stream
-// only, and clears the line before the route is printed.
-TEST(RouteCommand, ALongRouteShowsItsProgress) {
-    const test::TempFolder folder;
+// A Mage with every base at its cap: a route to it outlasts a time limit of a second.
+void save_most_mage(const std::string& name) {
     Sheet most = new_sheet(ClassId::mage);
     for (int i = 0; i < kRows; ++i)
         if (!is_hidden_row(most.id(), i)) most.rows[static_cast<std::size_t>(i)].base = std::to_string(most.cap[i]);
     calculate_Click(most);
-    std::ofstream("most.txt", std::ios::binary) << character_file_text(most);
+    std::ofstream(name, std::ios::binary) << character_file_text(most);
+}
+
+// A route that outlasts a second says how far it is, on the error stream
+// only, and clears the line before the route is printed.
+TEST(RouteCommand, ALongRouteShowsItsProgress) {
+    const test::TempFolder folder;
+    save_most_mage("most.txt");
     cli::RouteOptions o;
     o.from = "mage";
     o.to = "most.txt";
@@ -180,6 +189,54 @@ TEST(RouteCommand, ALongRouteShowsItsProgress) {
     EXPECT_NE(err.str().find(" parts"), std::string::npos) << err.str();
     EXPECT_TRUE(err.str().ends_with("\r\033[K")) << err.str();
     EXPECT_EQ(out.str().rfind("Mage: the route from level 1 to level ", 0), 0u);
+}
+
+// The progress line's control sequences go only to a terminal that takes
+// them: standard error a terminal, and TERM naming one that is not dumb.
+TEST(RouteCommand, TheProgressLineIsOnlyForATerminalThatTakesIt) {
+    const test::TempFolder folder;
+    save_most_mage("most.txt");
+    int terminal = -1;
+    int side = -1;
+    ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+    const int kept_stderr = dup(STDERR_FILENO);
+    const char* term = std::getenv("TERM");
+    const std::optional<std::string> kept_term = term ? std::optional<std::string>(term) : std::nullopt;
+    struct Row {
+        const char* term;  // nullptr: not set
+        bool terminal;     // standard error is a terminal, else a pipe
+        bool shown;
+    };
+    const Row rows[] = {
+        {"xterm-256color", true, true},
+        {"dumb", true, false},
+        {nullptr, true, false},
+        {"xterm-256color", false, false},
+    };
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.term ? row.term : "TERM unset") + (row.terminal ? ", a terminal" : ", a pipe"));
+        if (row.term)
+            setenv("TERM", row.term, 1);
+        else
+            unsetenv("TERM");
+        dup2(row.terminal ? side : pipe_ends[1], STDERR_FILENO);
+        const Ran r = run({"mage", "--to", "most.txt", "--keep", "armor", "--keep", "speed", "--time-limit", "1"});
+        dup2(kept_stderr, STDERR_FILENO);
+        EXPECT_EQ(r.status, 0);
+        if (row.shown) {
+            EXPECT_EQ(r.err.rfind("\rrouting: ", 0), 0u) << r.err;
+            EXPECT_TRUE(r.err.ends_with("\r\033[K")) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "");
+        }
+    }
+    if (kept_term)
+        setenv("TERM", kept_term->c_str(), 1);
+    else
+        unsetenv("TERM");
+    for (const int fd : {kept_stderr, terminal, side, pipe_ends[0], pipe_ends[1]}) close(fd);
 }
 
 // Where the planner had no time, the summary claims no milestone at the

@@ -54,6 +54,7 @@ TEST_F(SaveOrder, TheNewFileIsOnDiskAndClosedBeforeTheRenameAndTheFolderAfterIt)
         ASSERT_TRUE(disk.write("build.txt", kNew)) << disk.failure();
         EXPECT_EQ(calls.trace, kAtomicSave);
         EXPECT_EQ(disk.failure(), "");
+        EXPECT_EQ(disk.warning(), "");
         EXPECT_EQ(read_bytes("build.txt"), kNew);
         EXPECT_EQ(entries("."), std::vector<std::string>{"build.txt"});
     }
@@ -77,9 +78,15 @@ TEST_F(SaveOrder, AFailingCallUpToTheRenameLeavesTheOldFileAsItWas) {
             EXPECT_EQ(read_bytes("build.txt"), kOld);
             EXPECT_EQ(inode("build.txt"), old_inode);
         } else {
-            // Past the rename the new file stands and cannot be taken back.
+            // Past the rename the new file stands and cannot be taken back; a
+            // folder not synced may still lose it in a crash, and says so.
             EXPECT_TRUE(saved);
             EXPECT_EQ(read_bytes("build.txt"), kNew);
+            EXPECT_EQ(disk.failure(), "");
+            const bool unsynced = call == "openat folder" || call == "fsync folder";
+            EXPECT_EQ(disk.warning(), unsynced ? "saved, but its folder could not be synced (Input/output error): a "
+                                                 "crash may lose the save"
+                                               : "");
         }
         // No temporary is left either way.
         EXPECT_EQ(entries("."), std::vector<std::string>{"build.txt"});
@@ -97,6 +104,26 @@ TEST_F(SaveOrder, ShortAndInterruptedWritesStillWriteEveryByte) {
     EXPECT_EQ(read_bytes("build.txt"), kNew);
     EXPECT_EQ(std::count(calls.trace.begin(), calls.trace.end(), "write temp"),
               static_cast<long>((kNew.size() + 6) / 7 + 1));
+}
+
+// Another file takes the name between the check of the target and the open of
+// the write in place: that file is not written.
+TEST_F(SaveOrder, AFileSwappedInBeforeTheWriteInPlaceIsLeftAlone) {
+    struct Swapping : WatchedCalls {
+        int openat(int folder, const char* name, int flags, mode_t mode) override {
+            if (std::string_view(name) == "build.txt") std::filesystem::rename("intruder.txt", "build.txt");
+            return WatchedCalls::openat(folder, name, flags, mode);
+        }
+    };
+    write_bytes("build.txt", kOld);
+    write_bytes("intruder.txt", "not to be written");
+    Swapping calls;
+    calls.failures = {{"openat temp", EACCES}};
+    DiskFiles disk(calls);
+    EXPECT_FALSE(disk.write("build.txt", kNew));
+    EXPECT_EQ(disk.failure(), "the file was moved or replaced during the save");
+    EXPECT_EQ(read_bytes("build.txt"), "not to be written");
+    EXPECT_EQ(std::count(calls.trace.begin(), calls.trace.end(), "write target"), 0);
 }
 
 struct PlaceRow {

@@ -40,7 +40,8 @@ expect "quorvel-cli next x.txt --s" "--sort"
 expect "quorvel-cli compare a.txt b.txt --ch" "--changed"
 
 # A choice only where it is taken.
-expect "quorvel-cli next x.txt --format " "json text"
+expect "quorvel-cli next x.txt --format " "csv json text"
+expect "quorvel-cli check x.txt --format " "json text"
 expect "quorvel-cli compare a.txt b.txt --format j" "json"
 expect "quorvel-cli plan warr --format " "json text"
 
