@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.quorvel.quorvel"));
     // Tool tips in the face of the windows they explain, like the message boxes.
     QToolTip::setFont(quorvel::ui::window_font());
     quorvel::ui::MenuWindow menu;

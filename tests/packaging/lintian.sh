@@ -40,13 +40,13 @@ for f in /usr/bin/quorvel /usr/bin/quorvel-cli \
     /usr/share/man/man1/quorvel.1.gz /usr/share/man/man1/quorvel-cli.1.gz \
     /usr/share/doc/quorvel/copyright /usr/share/doc/quorvel/changelog.gz \
     /usr/share/bash-completion/completions/quorvel-cli \
-    /usr/share/applications/org.quorvel.Quorvel.desktop \
-    /usr/share/metainfo/org.quorvel.Quorvel.metainfo.xml \
-    /usr/share/icons/hicolor/scalable/apps/org.quorvel.Quorvel.svg; do
+    /usr/share/applications/org.quorvel.quorvel.desktop \
+    /usr/share/metainfo/org.quorvel.quorvel.metainfo.xml \
+    /usr/share/icons/hicolor/scalable/apps/org.quorvel.quorvel.svg; do
     grep -qx "$f" "$out/contents.txt" || { echo "FAIL: $f is not in the package"; status=1; }
 done
 for size in 16 22 24 32 48 64 128 256; do
-    f=/usr/share/icons/hicolor/${size}x$size/apps/org.quorvel.Quorvel.png
+    f=/usr/share/icons/hicolor/${size}x$size/apps/org.quorvel.quorvel.png
     grep -qx "$f" "$out/contents.txt" || { echo "FAIL: $f is not in the package"; status=1; }
 done
 

@@ -17,7 +17,7 @@ expect() {
 
 expect "the changelog's newest entry" "$(dpkg-parsechangelog -l "$src/packaging/changelog" -S Version)"
 expect "the metainfo's first release" \
-    "$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$src/packaging/org.quorvel.Quorvel.metainfo.xml" | head -n 1)"
+    "$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$src/packaging/org.quorvel.quorvel.metainfo.xml" | head -n 1)"
 expect "the package file the README installs" \
     "$(sed -n 's/.*apt-get install \.\/quorvel_\([^_]*\)_.*/\1/p' "$src/README.md" | head -n 1)"
 exit $status
