@@ -2,7 +2,7 @@
 // What the route's own files need of each other; callers use route.h.
 //   walk.cpp   the walk: the single raises through the engine between the
 //              milestones (Walker), and the milestone points themselves;
-//   exact.cpp  the exact method: every build of a small space weighed;
+//   exact.cpp  the exact method: every build of a small space weighed (Space);
 //   chain.cpp  the chain method: milestone plans from the planner (Planner,
 //              which route() also asks for the envelopes);
 //   route.cpp  route() choosing a method and making the Route of its stops,
@@ -29,6 +29,24 @@ using plan::Goal;
 
 std::vector<double> kept_of(const Sheet& s, const std::vector<Goal>& keep);
 
+// The route's clock: one time limit for the plans and the walk together,
+// and the cancel.
+class Clock {
+public:
+    explicit Clock(const Options& options) : options_(options), started_(std::chrono::steady_clock::now()) {}
+    bool cancelled() const { return options_.cancelled && options_.cancelled->load(); }
+    double left() const { return options_.time_limit - seconds(); }
+    bool out_of_time() const { return left() <= 0; }
+    const std::atomic<bool>* cancel_flag() const { return options_.cancelled; }
+
+private:
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    }
+    const Options& options_;
+    const std::chrono::steady_clock::time_point started_;
+};
+
 // One raise: the build after it, as the engine shows it.
 struct Raise {
     int row;
@@ -39,28 +57,39 @@ struct Raise {
 };
 
 // The single raises from one build to another, in order, through the engine.
-// It ends between two raises once the route is cancelled.
+// It records every keep goal's value but orders by the first `order` of them.
+// It ends between two raises once the route is cancelled; out of time, it
+// raises what is left row by row, weighing nothing.
 class Walker {
 public:
-    Walker(const Sheet& from, const std::vector<Goal>& keep, const std::atomic<bool>* cancelled)
-        : keep_(keep), cancelled_(cancelled), sheet_(from), bases_(bases_of(from)) {}
+    Walker(const Sheet& from, const std::vector<Goal>& keep, std::size_t order, const Clock& clock)
+        : keep_(keep), order_(order), clock_(clock), sheet_(from), bases_(bases_of(from)) {}
 
     std::vector<Raise>& raises() { return raises_; }
-    bool cancelled() const { return cancelled_ && cancelled_->load(); }
+    bool hurried() const { return hurried_; }
 
     void raise(int row);
-    // False when cancelled on the way: `target` is not reached.
-    bool order_to(const Bases& target);
+    // False when cancelled on the way: `target` is not reached. The raises
+    // that stay within `settled` experience decide a milestone already
+    // passed by the plans: they keep the ordered values at least where they are.
+    bool order_to(const Bases& target, double settled);
 
 private:
     // Far enough to see the next ten of a weapon skill's base.
     static constexpr int kLookAlong = 12;
 
+    std::vector<double> ordered(const std::vector<double>& kept) const {
+        return {kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(order_)};
+    }
+    bool straight_to(const Bases& target);
+
     const std::vector<Goal>& keep_;
-    const std::atomic<bool>* cancelled_;
+    std::size_t order_;
+    const Clock& clock_;
     Sheet sheet_;
     Bases bases_;
     std::vector<Raise> raises_;
+    bool hurried_ = false;
 };
 
 struct Point {
@@ -82,21 +111,45 @@ inline constexpr double kExactSpace = 20000;
 
 double space_size(const Bases& lo, const Bases& hi);
 
-std::vector<Bases> exact_stops(const Sheet& start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep,
-                               const std::vector<Point>& points);
+// Every build of the space through the engine once; the best path over them
+// for any number of the keep goals.
+class Space {
+public:
+    Space(const Sheet& start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep);
+    // False when cancelled or out of time before every build was weighed.
+    bool weigh(const Clock& clock);
+    // The best path ordered by the first `order` keep goals; empty when
+    // cancelled or out of time.
+    std::vector<Bases> stops(const std::vector<Point>& points, std::size_t order, const Clock& clock) const;
+
+private:
+    Bases bases_at(std::size_t index) const;
+
+    const Sheet& start_;
+    Bases lo_, hi_;
+    const std::vector<Goal>& keep_;
+    std::vector<int> rows_;
+    std::vector<std::size_t> stride_;
+    std::size_t n_ = 0;
+    std::vector<double> xp_;
+    std::vector<std::vector<double>> kept_;
+};
 
 // chain.cpp
 
-// The planner's answers that the chain is made of, all within one time limit.
+// The planner's answers that the chain is made of, all within the route's
+// time limit.
 class Planner {
 public:
-    Planner(const Sheet& start, const std::vector<Goal>& keep, const Options& options)
-        : start_(start), keep_(keep), options_(options), started_(std::chrono::steady_clock::now()) {}
+    Planner(const Sheet& start, const Options& options, const Clock& clock)
+        : start_(start), options_(options), clock_(clock) {}
 
-    bool cancelled() const { return options_.cancelled && options_.cancelled->load(); }
-
-    plan::Answer best(const plan::Bounds& bounds, double xp);
-    std::vector<Bases> chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points);
+    // The best build within `xp` in the bounds: the most of the first goal,
+    // then of each later one with those before held.
+    plan::Answer best(const plan::Bounds& bounds, double xp, const std::vector<Goal>& keep);
+    // One stop per milestone, as many as the time allowed from the first on.
+    std::vector<Bases> chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points,
+                             const std::vector<Goal>& keep);
 
     std::vector<plan::Answer> envelopes;
     int parts = 0;  // of the work, for the progress
@@ -116,14 +169,9 @@ private:
     static constexpr std::size_t kLookahead = 3;
     static constexpr std::size_t kLeads = 2;
 
-    double seconds() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    }
-
     const Sheet& start_;
-    const std::vector<Goal>& keep_;
     const Options& options_;
-    const std::chrono::steady_clock::time_point started_;
+    const Clock& clock_;
     int done_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +29,16 @@ std::string listed(const std::vector<int>& rows) {
         out += row_caption(rows[i]);
     }
     return out;
+}
+
+// What the time limit left of the route's own choosing.
+std::string cut_text(const Route& r) {
+    if (!r.cut) return "";
+    const std::string rows = "row by row, unweighed";
+    if (r.chained == r.milestones.size()) return " The time limit cut the walk: its last raises go " + rows + ".";
+    return " The time limit cut the route after " + std::to_string(r.chained) + " of " +
+           std::to_string(r.milestones.size()) + " milestones chained; the raises after them go " + "greedily" +
+           (r.hurried ? " until the time ran out, then " + rows : std::string()) + ".";
 }
 
 }  // namespace
@@ -74,6 +85,52 @@ std::string pair_problem(const Sheet& from, const Sheet& goal) {
     return text;
 }
 
+namespace {
+
+struct Walked {
+    std::vector<Raise> raises;
+    bool complete = true;
+    bool hurried = false;
+    std::vector<std::vector<double>> at;  // the kept values at each milestone
+};
+
+// The walk through the stops to GOAL. Chain stops are one a milestone: the
+// raises after each stop that stay within its milestone settle it.
+Walked walk(const Sheet& start, const Bases& hi, const std::vector<Bases>& stops, bool one_a_milestone,
+            const std::vector<Point>& points, const std::vector<double>& kept_from, const std::vector<Goal>& keep,
+            std::size_t order, const Clock& clock) {
+    Walker w(start, keep, order, clock);
+    const auto settled = [&](std::size_t k) { return one_a_milestone && k > 0 ? points[k - 1].xp : -kInf; };
+    Walked out;
+    for (std::size_t k = 0; out.complete && k < stops.size(); ++k) out.complete = w.order_to(stops[k], settled(k));
+    out.complete = out.complete && w.order_to(hi, settled(stops.size()));
+    out.hurried = w.hurried();
+    out.raises = std::move(w.raises());
+    std::size_t r = 0;
+    const std::vector<double>* last = &kept_from;
+    for (const Point& p : points) {
+        while (r < out.raises.size() && out.raises[r].xp_after <= p.xp) last = &out.raises[r++].kept;
+        out.at.push_back(*last);
+    }
+    return out;
+}
+
+// Keeps are lexicographic: a walk is taken over the first keep's own only
+// where it holds the first keep at every milestone.
+bool holds_first(const Walked& w, const Walked& first) {
+    for (std::size_t m = 0; m < w.at.size(); ++m)
+        if (w.at[m].front() < first.at[m].front()) return false;
+    return true;
+}
+
+Score summed(const Walked& w) {
+    Score s;
+    for (const std::vector<double>& kept : w.at) add_to(s, kept, 1);
+    return s;
+}
+
+}  // namespace
+
 Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     Sheet start = from;
     calculate_Click(start);
@@ -82,20 +139,26 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     if (const std::string why = pair_problem(start, end); !why.empty()) throw std::invalid_argument(why);
     Route r;
     r.keep = options.keep.empty() ? std::vector<Goal>{Goal{plan::Measure::weapon, -1}} : options.keep;
+    r.every = std::max(1, options.every);
     r.xp_from = start.xp;
     r.level_from = start.level;
     r.kept_from = kept_of(start, r.keep);
     // As the engine leaves them: a sheet handed in need not be up to date.
     const Bases lo = bases_of(start), hi = bases_of(end);
-    const std::vector<Point> points = milestone_points(start.xp, end.xp, std::max(1, options.every));
+    const std::vector<Point> points = milestone_points(start.xp, end.xp, r.every);
+    const std::vector<Goal> first_keep{r.keep.front()};
 
-    Planner planner(start, r.keep, options);
+    const Clock clock(options);
+    Planner planner(start, options, clock);
     const bool exact = options.method ? *options.method == Method::exact : space_size(lo, hi) <= kExactSpace;
-    planner.parts = static_cast<int>(points.size()) * (exact ? 1 : 2) + (exact ? 1 : 0);
+    // The first keep alone, then all of them, which may only break its ties.
+    const std::size_t passes = r.keep.size() > 1 ? 2 : 1;
+    const int per_pass = exact ? 1 : static_cast<int>(points.size());
+    planner.parts = static_cast<int>(points.size()) + per_pass * static_cast<int>(passes) + (exact ? 1 : 0);
     std::vector<Milestone> ms;
     for (const Point& p : points) {
-        if (planner.cancelled()) break;
-        const plan::Answer env = planner.best(plan::Bounds{lo, hi}, p.xp);
+        if (clock.cancelled()) break;
+        const plan::Answer env = planner.best(plan::Bounds{lo, hi}, p.xp, first_keep);
         Milestone m;
         m.level = p.level;
         m.xp = p.xp;
@@ -110,24 +173,50 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
         planner.done();
     }
 
-    std::vector<Bases> stops;
     r.method = exact ? Method::exact : Method::chain;
-    if (exact && !planner.cancelled()) {
-        stops = exact_stops(start, lo, hi, r.keep, points);
+    std::vector<std::vector<Bases>> stops(passes);
+    std::optional<Space> space;
+    if (exact && !clock.cancelled()) {
+        space.emplace(start, lo, hi, r.keep);
+        const bool weighed = space->weigh(clock);
         planner.done();
-    } else if (!planner.cancelled()) {
-        stops = planner.chain(lo, hi, points);
+        for (std::size_t k = 0; weighed && k < passes; ++k) {
+            stops[k] = space->stops(points, k == 0 ? 1 : r.keep.size(), clock);
+            planner.done();
+        }
+    } else if (!clock.cancelled()) {
+        for (std::size_t k = 0; k < passes; ++k) stops[k] = planner.chain(lo, hi, points, k == 0 ? first_keep : r.keep);
     }
-    if (!planner.cancelled()) planner.all_done();
+    // The exact method stands at every build of its path: all milestones or none.
+    const auto chained = [&](const std::vector<Bases>& s) {
+        return exact ? (s.empty() ? 0 : points.size()) : s.size();
+    };
+    if (!clock.cancelled()) planner.all_done();
     // The walk sees a cancel itself, in the plans or on its way: it ends at
     // the raise it has come to, short of GOAL.
-    Walker walk(start, r.keep, options.cancelled);
-    bool walked = true;
-    for (std::size_t k = 0; walked && k < stops.size(); ++k) walked = walk.order_to(stops[k]);
-    r.complete = walked && walk.order_to(hi);
+    const auto walked = [&](std::size_t pass, std::size_t order) {
+        return walk(start, hi, stops[pass], !exact, points, r.kept_from, r.keep, order, clock);
+    };
+    Walked best = walked(0, 1);
+    r.chained = chained(stops[0]);
+    if (passes > 1 && best.complete && !best.hurried && !clock.out_of_time()) {
+        const Score first = summed(best);
+        for (std::size_t pass = passes; pass-- > 0;) {
+            Walked w = walked(pass, r.keep.size());
+            const bool better = w.complete && !w.hurried && holds_first(w, best) && summed(w) > first;
+            if (better) {
+                best = std::move(w);
+                r.chained = chained(stops[pass]);
+                break;
+            }
+        }
+    }
+    r.complete = best.complete;
+    r.hurried = r.complete && best.hurried;
+    r.cut = r.complete && (r.hurried || r.chained < points.size());
 
     // Steps: runs of one row, split where a milestone falls.
-    std::vector<Raise>& raises = walk.raises();
+    const std::vector<Raise>& raises = best.raises;
     double before = start.xp;
     std::size_t next_m = 0;
     for (const Raise& x : raises) {
@@ -165,7 +254,10 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
 }
 
 std::string summary(const Route& r) {
-    if (r.milestones.empty()) return "No whole level lies between FROM and GOAL: no milestone.";
+    if (r.milestones.empty())
+        return r.every == 1
+                   ? "No whole level lies between FROM and GOAL: no milestone."
+                   : "No multiple of " + std::to_string(r.every) + " levels lies between FROM and GOAL: no milestone.";
     // Only a proven envelope says the route is at it; elsewhere a gap found
     // is the least the gap can be.
     std::size_t at_envelope = 0, unproven = 0;
@@ -175,13 +267,13 @@ std::string summary(const Route& r) {
         unproven += !m.proven;
         widest = std::max(widest, m.gap);
     }
-    if (at_envelope == r.milestones.size()) return "At the envelope at every milestone.";
+    if (at_envelope == r.milestones.size()) return "At the envelope at every milestone." + cut_text(r);
     std::string s = "At the envelope at " + std::to_string(at_envelope) + " of " + std::to_string(r.milestones.size()) +
                     " milestones";
     if (widest > 0) s += std::string("; the largest gap is ") + (unproven > 0 ? "at least " : "") + to_text(widest);
     if (unproven > 0)
         s += "; not proven at " + std::to_string(unproven) + (r.complete ? " (the time limit ran out)" : "");
-    return s + ".";
+    return s + "." + cut_text(r);
 }
 
 Sheet build_after(const Sheet& from, const Route& r, std::size_t steps) {

@@ -183,7 +183,7 @@ TEST(RouteCommand, ALongRouteShowsItsProgress) {
 }
 
 // Where the planner had no time, the summary claims no milestone at the
-// envelope: it says which are not proven.
+// envelope: it says which are not proven, and that the limit cut the route.
 TEST(RouteCommand, AnEnvelopeNotProvenIsNotClaimed) {
     const Sheet from = warrior();
     plan::Bases b = route::bases_of(from);
@@ -203,7 +203,11 @@ TEST(RouteCommand, AnEnvelopeNotProvenIsNotClaimed) {
     std::string line;
     for (int k = 0; k < 4; ++k) std::getline(lines, line);
     EXPECT_EQ(line, "At the envelope at 0 of " + std::to_string(r.milestones.size()) + " milestones; not proven at " +
-                        std::to_string(r.milestones.size()) + " (the time limit ran out).");
+                        std::to_string(r.milestones.size()) +
+                        " (the time limit ran out). The time limit cut the route after 0 of " +
+                        std::to_string(r.milestones.size()) +
+                        " milestones chained; the raises after them go greedily until the time ran out, then row by "
+                        "row, unweighed.");
 }
 
 // A route to a plan the time limit left unproven says so: GOAL is only the
