@@ -27,7 +27,7 @@ plan::Answer Planner::best(const plan::Bounds& bounds, double xp, const std::vec
         q.time_limit = clock_.left();
         // The planner gives a search out of time a second more to polish
         // its build: past the limit, none is started.
-        if (q.time_limit <= 0) break;
+        if (clock_.out_of_time()) break;
         plan::Answer a = plan::solve(start_, bounds, q);
         if (!a.sheet) break;
         if (g == 0)

@@ -36,7 +36,7 @@ public:
     explicit Clock(const Options& options) : options_(options), started_(std::chrono::steady_clock::now()) {}
     bool cancelled() const { return options_.cancelled && options_.cancelled->load(); }
     double left() const { return options_.time_limit - seconds(); }
-    bool out_of_time() const { return left() <= 0; }
+    bool out_of_time() const { return (options_.hurry && options_.hurry->load()) || left() <= 0; }
     const std::atomic<bool>* cancel_flag() const { return options_.cancelled; }
 
 private:
@@ -99,6 +99,10 @@ struct Point {
 
 std::vector<Point> milestone_points(double xp_from, double xp_goal, int every);
 
+// A milestone beside the planner's answer for its envelope: proven only where
+// nothing can exceed the value found; with nothing found, no bound known.
+Milestone milestone_at(const Point& p, const plan::Answer& envelope);
+
 // exact.cpp
 
 // Lexicographic sums of kept values, compared first goal first.
@@ -111,28 +115,42 @@ inline constexpr double kExactSpace = 20000;
 
 double space_size(const Bases& lo, const Bases& hi);
 
-// Every build of the space through the engine once; the best path over them
-// for any number of the keep goals.
+// Boxes between two stops of the chain up to this many builds are looked
+// into, those within the milestones' experience weighed, up to kExactSpace.
+inline constexpr double kWindowBox = 400000;
+
+// Every build of the space through the engine once, or only those within
+// `reach` experience and the raises just past it; the best path over them for
+// any number of the keep goals.
 class Space {
 public:
-    Space(const Sheet& start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep);
-    // False when cancelled or out of time before every build was weighed.
+    // `start` is the build at `lo`: a row at its base keeps its text.
+    Space(Sheet start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep, double reach);
+    // False when cancelled, out of time, or past kExactSpace builds to weigh.
     bool weigh(const Clock& clock);
-    // The best path ordered by the first `order` keep goals; empty when
-    // cancelled or out of time.
+    // The best path ordered by the first `order` keep goals: every build to
+    // GOAL, or with a reach to the first build past it; empty when cancelled
+    // or out of time.
     std::vector<Bases> stops(const std::vector<Point>& points, std::size_t order, const Clock& clock) const;
 
 private:
     Bases bases_at(std::size_t index) const;
+    double kept(std::size_t index, std::size_t goal) const { return kept_[index * keep_.size() + goal]; }
 
-    const Sheet& start_;
+    // A build's state: not reached (a raise before it is past the reach),
+    // within the reach, or just past it.
+    enum : char { unreached, within, past };
+
+    Sheet start_;
     Bases lo_, hi_;
     const std::vector<Goal>& keep_;
+    double reach_;
     std::vector<int> rows_;
     std::vector<std::size_t> stride_;
     std::size_t n_ = 0;
+    std::vector<char> state_;
     std::vector<double> xp_;
-    std::vector<std::vector<double>> kept_;
+    std::vector<double> kept_;  // keep_.size() a build
 };
 
 // chain.cpp

@@ -94,25 +94,90 @@ struct Walked {
     std::vector<std::vector<double>> at;  // the kept values at each milestone
 };
 
-// The walk through the stops to GOAL. Chain stops are one a milestone: the
-// raises after each stop that stay within its milestone settle it.
-Walked walk(const Sheet& start, const Bases& hi, const std::vector<Bases>& stops, bool one_a_milestone,
-            const std::vector<Point>& points, const std::vector<double>& kept_from, const std::vector<Goal>& keep,
-            std::size_t order, const Clock& clock) {
-    Walker w(start, keep, order, clock);
-    const auto settled = [&](std::size_t k) { return one_a_milestone && k > 0 ? points[k - 1].xp : -kInf; };
-    Walked out;
-    for (std::size_t k = 0; out.complete && k < stops.size(); ++k) out.complete = w.order_to(stops[k], settled(k));
-    out.complete = out.complete && w.order_to(hi, settled(stops.size()));
-    out.hurried = w.hurried();
-    out.raises = std::move(w.raises());
-    std::size_t r = 0;
-    const std::vector<double>* last = &kept_from;
-    for (const Point& p : points) {
-        while (r < out.raises.size() && out.raises[r].xp_after <= p.xp) last = &out.raises[r++].kept;
-        out.at.push_back(*last);
+Score summed(const Walked& w) {
+    Score s;
+    for (const std::vector<double>& kept : w.at) add_to(s, kept, 1);
+    return s;
+}
+
+// A build the walk goes to, and the experience below which its raises settle
+// a milestone already passed by the plans (minus infinity for none).
+struct Stop {
+    Bases bases;
+    double settled;
+};
+
+// What every walk of one route shares.
+struct Walks {
+    const Sheet& start;
+    Bases lo, hi;
+    const std::vector<Point>& points;
+    const std::vector<Milestone>& milestones;
+    const std::vector<double>& kept_from;
+    const std::vector<Goal>& keep;
+    const Clock& clock;
+
+    Walked through(const std::vector<Stop>& stops, std::size_t order) const {
+        Walker w(start, keep, order, clock);
+        Walked out;
+        for (std::size_t k = 0; out.complete && k < stops.size(); ++k)
+            out.complete = w.order_to(stops[k].bases, stops[k].settled);
+        out.hurried = w.hurried();
+        out.raises = std::move(w.raises());
+        std::size_t r = 0;
+        const std::vector<double>* last = &kept_from;
+        for (const Point& p : points) {
+            while (r < out.raises.size() && out.raises[r].xp_after <= p.xp) last = &out.raises[r++].kept;
+            out.at.push_back(*last);
+        }
+        return out;
     }
-    return out;
+
+    // The walk through the method's stops to GOAL. Chain stops are one a
+    // milestone: the raises after each stop that stay within its milestone
+    // settle it, and where that leaves a milestone below the envelope, every
+    // order between the stops around two milestones is weighed where those
+    // few builds can be.
+    Walked walk(const std::vector<Bases>& stops, bool one_a_milestone, std::size_t order) const;
+};
+
+Walked Walks::walk(const std::vector<Bases>& stops, bool one_a_milestone, std::size_t order) const {
+    // at[i] is FROM, the stop of milestone i - 1 or GOAL; walking to it from
+    // the one before, milestone i - 2 is the one passed.
+    std::vector<Bases> at{lo};
+    at.insert(at.end(), stops.begin(), stops.end());
+    at.push_back(hi);
+    const auto settled = [&](std::size_t i) { return one_a_milestone && i >= 2 ? points[i - 2].xp : -kInf; };
+    std::vector<Stop> plain;
+    for (std::size_t i = 1; i < at.size(); ++i) plain.push_back({at[i], settled(i)});
+    Walked out = through(plain, order);
+    if (!one_a_milestone || !out.complete || out.hurried) return out;
+    const auto below = [&](std::size_t m) {
+        return m < milestones.size() && out.at[m].front() < milestones[m].envelope;
+    };
+    std::vector<Stop> finer;
+    bool changed = false;
+    for (std::size_t j = 0; j + 1 < at.size(); j += 2) {
+        const std::size_t end = std::min(j + 2, at.size() - 1);
+        // Milestone j - 1 is passed after at[j], milestone j at or after at[j + 1].
+        if (((j > 0 && below(j - 1)) || below(j)) && space_size(at[j], at[end]) <= kWindowBox) {
+            // Its milestones are j - 1 and j, or all from there at GOAL.
+            const double reach = end + 1 == at.size() ? points.back().xp : points[j].xp;
+            Space space(plan::typed_build(start, at[j]), at[j], at[end], keep, reach);
+            std::vector<Bases> path;
+            if (space.weigh(clock)) path = space.stops(points, order, clock);
+            if (!path.empty()) {
+                for (std::size_t k = 1; k < path.size(); ++k) finer.push_back({path[k], -kInf});
+                if (path.back() != at[end]) finer.push_back({at[end], -kInf});
+                changed = true;
+                continue;
+            }
+        }
+        for (std::size_t i = j + 1; i <= end; ++i) finer.push_back({at[i], settled(i)});
+    }
+    if (!changed) return out;
+    Walked again = through(finer, order);
+    return again.complete && !again.hurried && summed(again) >= summed(out) ? again : out;
 }
 
 // Keeps are lexicographic: a walk is taken over the first keep's own only
@@ -121,12 +186,6 @@ bool holds_first(const Walked& w, const Walked& first) {
     for (std::size_t m = 0; m < w.at.size(); ++m)
         if (w.at[m].front() < first.at[m].front()) return false;
     return true;
-}
-
-Score summed(const Walked& w) {
-    Score s;
-    for (const std::vector<double>& kept : w.at) add_to(s, kept, 1);
-    return s;
 }
 
 }  // namespace
@@ -159,16 +218,7 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     for (const Point& p : points) {
         if (clock.cancelled()) break;
         const plan::Answer env = planner.best(plan::Bounds{lo, hi}, p.xp, first_keep);
-        Milestone m;
-        m.level = p.level;
-        m.xp = p.xp;
-        const bool found = env.sheet.has_value();
-        // The value is settled once nothing can exceed it, whether or not the
-        // cheapest build of it was.
-        m.proven = env.outcome == plan::Outcome::optimal || (found && env.value_bound <= env.value);
-        m.envelope = found ? env.value : -kInf;
-        m.bound = found ? env.value_bound : kInf;
-        ms.push_back(m);
+        ms.push_back(milestone_at(p, env));
         planner.envelopes.push_back(env);
         planner.done();
     }
@@ -177,7 +227,7 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     std::vector<std::vector<Bases>> stops(passes);
     std::optional<Space> space;
     if (exact && !clock.cancelled()) {
-        space.emplace(start, lo, hi, r.keep);
+        space.emplace(start, lo, hi, r.keep, kInf);
         const bool weighed = space->weigh(clock);
         planner.done();
         for (std::size_t k = 0; weighed && k < passes; ++k) {
@@ -194,9 +244,8 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     if (!clock.cancelled()) planner.all_done();
     // The walk sees a cancel itself, in the plans or on its way: it ends at
     // the raise it has come to, short of GOAL.
-    const auto walked = [&](std::size_t pass, std::size_t order) {
-        return walk(start, hi, stops[pass], !exact, points, r.kept_from, r.keep, order, clock);
-    };
+    const Walks walks{start, lo, hi, points, ms, r.kept_from, r.keep, clock};
+    const auto walked = [&](std::size_t pass, std::size_t order) { return walks.walk(stops[pass], !exact, order); };
     Walked best = walked(0, 1);
     r.chained = chained(stops[0]);
     if (passes > 1 && best.complete && !best.hurried && !clock.out_of_time()) {

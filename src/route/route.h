@@ -32,6 +32,9 @@ struct Options {
     double time_limit = 30;
     // Set from another thread, it ends the route: the answer is then incomplete.
     const std::atomic<bool>* cancelled = nullptr;
+    // Set from another thread, it stands for the time limit running out: the
+    // route ends with what it has, to GOAL.
+    const std::atomic<bool>* hurry = nullptr;
     // Called as the work goes on: parts done of the whole.
     std::function<void(int done, int total)> progress;
     // Nothing: exact where every build can be weighed (up to some 20,000), else

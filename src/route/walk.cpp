@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "experience/experience.h"
@@ -90,6 +91,20 @@ bool Walker::straight_to(const Bases& target) {
             raise(i);
         }
     return true;
+}
+
+Milestone milestone_at(const Point& p, const plan::Answer& envelope) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    Milestone m;
+    m.level = p.level;
+    m.xp = p.xp;
+    const bool found = envelope.sheet.has_value();
+    // The value is settled once nothing can exceed it, whether or not the
+    // cheapest build of it was.
+    m.proven = envelope.outcome == plan::Outcome::optimal || (found && envelope.value_bound <= envelope.value);
+    m.envelope = found ? envelope.value : -kInf;
+    m.bound = found ? envelope.value_bound : kInf;
+    return m;
 }
 
 std::vector<Point> milestone_points(double xp_from, double xp_goal, int every) {
