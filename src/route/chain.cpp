@@ -39,6 +39,16 @@ plan::Answer Planner::best(const plan::Bounds& bounds, double xp, const std::vec
     return first;
 }
 
+const plan::Answer& Planner::envelope(const Bases& lo, const Bases& hi, const std::vector<Point>& points,
+                                      std::size_t i) {
+    if (envelopes_.size() < points.size()) envelopes_.resize(points.size());
+    if (!envelopes_[i]) {
+        envelopes_[i] = best(plan::Bounds{lo, hi}, points[i].xp, {keep_first_});
+        done();
+    }
+    return *envelopes_[i];
+}
+
 // The milestone builds, one chain of raises: out of the envelope's builds,
 // the builds within each milestone below the envelope's next ones (from
 // FROM, and from the two best chains so far) and the best builds above
@@ -70,14 +80,16 @@ std::vector<Bases> Planner::chain(const Bases& lo, const Bases& hi, const std::v
         std::sort(leads.begin(), leads.end(),
                   [&](std::size_t a, std::size_t b) { return before[a].score > before[b].score; });
         if (leads.size() > kLeads) leads.resize(kLeads);
-        add(i, envelopes[i]);
+        add(i, envelope(lo, hi, points, i));
         for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j)
-            if (envelopes[j].sheet) add(i, best(plan::Bounds{lo, envelopes[j].bases}, points[i].xp, keep));
+            if (const plan::Answer& e = envelope(lo, hi, points, j); e.sheet)
+                add(i, best(plan::Bounds{lo, e.bases}, points[i].xp, keep));
         for (const std::size_t lead : leads) {
             const Bases& from = before[lead].bases;
             for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j) {
-                if (!envelopes[j].sheet) continue;
-                Bases top = envelopes[j].bases;
+                const plan::Answer& e = envelope(lo, hi, points, j);
+                if (!e.sheet) continue;
+                Bases top = e.bases;
                 for (int r = 0; r < kRows; ++r) top[at(r)] = std::max(top[at(r)], from[at(r)]);
                 add(i, best(plan::Bounds{from, top}, points[i].xp, keep));
             }

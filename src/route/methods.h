@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,8 +160,8 @@ private:
 // time limit.
 class Planner {
 public:
-    Planner(const Sheet& start, const Options& options, const Clock& clock)
-        : start_(start), options_(options), clock_(clock) {}
+    Planner(const Sheet& start, const Goal& first, const Options& options, const Clock& clock)
+        : start_(start), keep_first_(first), options_(options), clock_(clock) {}
 
     // The best build within `xp` in the bounds: the most of the first goal,
     // then of each later one with those before held.
@@ -169,7 +170,11 @@ public:
     std::vector<Bases> chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points,
                              const std::vector<Goal>& keep);
 
-    std::vector<plan::Answer> envelopes;
+    // Milestone i's envelope, the most of the first keep, asked once: the
+    // chain asks as far ahead as it looks, so that the time limit leaves the
+    // milestones it chained with theirs.
+    const plan::Answer& envelope(const Bases& lo, const Bases& hi, const std::vector<Point>& points, std::size_t i);
+    bool asked(std::size_t i) const { return i < envelopes_.size() && envelopes_[i]; }
     int parts = 0;  // of the work, for the progress
 
     void done() {
@@ -188,8 +193,10 @@ private:
     static constexpr std::size_t kLeads = 2;
 
     const Sheet& start_;
+    Goal keep_first_;
     const Options& options_;
     const Clock& clock_;
+    std::vector<std::optional<plan::Answer>> envelopes_;
     int done_ = 0;
 };
 

@@ -208,20 +208,14 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     const std::vector<Goal> first_keep{r.keep.front()};
 
     const Clock clock(options);
-    Planner planner(start, options, clock);
+    Planner planner(start, r.keep.front(), options, clock);
     const bool exact = options.method ? *options.method == Method::exact : space_size(lo, hi) <= kExactSpace;
     // The first keep alone, then all of them, which may only break its ties.
     const std::size_t passes = r.keep.size() > 1 ? 2 : 1;
     const int per_pass = exact ? 1 : static_cast<int>(points.size());
     planner.parts = static_cast<int>(points.size()) + per_pass * static_cast<int>(passes) + (exact ? 1 : 0);
-    std::vector<Milestone> ms;
-    for (const Point& p : points) {
-        if (clock.cancelled()) break;
-        const plan::Answer env = planner.best(plan::Bounds{lo, hi}, p.xp, first_keep);
-        ms.push_back(milestone_at(p, env));
-        planner.envelopes.push_back(env);
-        planner.done();
-    }
+    // The exact method needs no envelope to choose its builds: they come first.
+    for (std::size_t i = 0; exact && i < points.size() && !clock.cancelled(); ++i) planner.envelope(lo, hi, points, i);
 
     r.method = exact ? Method::exact : Method::chain;
     std::vector<std::vector<Bases>> stops(passes);
@@ -241,6 +235,10 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     const auto chained = [&](const std::vector<Bases>& s) {
         return exact ? (s.empty() ? 0 : points.size()) : s.size();
     };
+    std::vector<Milestone> ms;
+    // Cancelled, the route says nothing of milestones it never weighed.
+    for (std::size_t i = 0; i < points.size() && (planner.asked(i) || !clock.cancelled()); ++i)
+        ms.push_back(milestone_at(points[i], planner.envelope(lo, hi, points, i)));
     if (!clock.cancelled()) planner.all_done();
     // The walk sees a cancel itself, in the plans or on its way: it ends at
     // the raise it has come to, short of GOAL.

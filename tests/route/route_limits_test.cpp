@@ -241,33 +241,30 @@ TEST(RouteTime, ACutRouteSaysSo) {
     struct Row {
         const char* name;
         double time_limit;
-        int hurry_after;  // chain milestones, -1 for never
-        std::size_t chained;
-        bool hurried;
+        int hurry_at;  // parts of the work done, 0 for never
     };
-    const std::vector<Row> rows = {
-        {"no time at all", 0, -1, 0, true},
-        {"hurried after three milestones chained", 30, 3, 3, true},
-    };
-    for (const Row& row : rows) {
+    for (const Row& row : std::vector<Row>{{"no time at all", 0, 0}, {"hurried on the way", 30, 20}}) {
         SCOPED_TRACE(row.name);
         std::atomic<bool> hurry{false};
         Options o;
         o.time_limit = row.time_limit;
         o.hurry = &hurry;
-        int parts = 0;
-        const std::size_t envelopes = levels_between(0, goal.xp, 1).size();
         o.progress = [&](int done, int) {
-            parts = done;
-            if (row.hurry_after >= 0 && done == static_cast<int>(envelopes) + row.hurry_after) hurry = true;
+            if (done == row.hurry_at) hurry = true;
         };
         const Route r = route(fresh, goal, o);
         check_against_engine(fresh, goal, r);
         EXPECT_TRUE(r.complete);
         EXPECT_TRUE(r.cut);
-        EXPECT_EQ(r.chained, row.chained);
-        EXPECT_EQ(r.hurried, row.hurried);
-        EXPECT_NE(summary(r).find(" The time limit cut the route after " + std::to_string(row.chained) + " of " +
+        EXPECT_TRUE(r.hurried);
+        if (row.hurry_at > 0) {
+            // Those chained before are kept, not given up for the greedy order.
+            EXPECT_GT(r.chained, 0u);
+            EXPECT_LT(r.chained, r.milestones.size());
+        } else {
+            EXPECT_EQ(r.chained, 0u);
+        }
+        EXPECT_NE(summary(r).find(" The time limit cut the route after " + std::to_string(r.chained) + " of " +
                                   std::to_string(r.milestones.size()) + " milestones chained"),
                   std::string::npos)
             << summary(r);
