@@ -92,6 +92,7 @@ struct Walked {
     bool complete = true;
     bool hurried = false;
     std::vector<std::vector<double>> at;  // the kept values at each milestone
+    std::vector<std::size_t> reached;     // the raises made at each stop reached
 };
 
 Score summed(const Walked& w) {
@@ -105,6 +106,7 @@ Score summed(const Walked& w) {
 struct Stop {
     Bases bases;
     double settled;
+    std::size_t first = 0, last = 0;  // raises of an earlier walk that reach it
 };
 
 // What every walk of one route shares.
@@ -117,11 +119,22 @@ struct Walks {
     const std::vector<Goal>& keep;
     const Clock& clock;
 
-    Walked through(const std::vector<Stop>& stops, std::size_t order) const {
+    // Through the stops to the last; a stop of `before`'s walk is reached
+    // again by its own raises, only retyped.
+    Walked through(const std::vector<Stop>& stops, std::size_t order, const Walked* before = nullptr) const {
         Walker w(start, keep, order, clock);
         Walked out;
-        for (std::size_t k = 0; out.complete && k < stops.size(); ++k)
-            out.complete = w.order_to(stops[k].bases, stops[k].settled);
+        for (std::size_t k = 0; out.complete && k < stops.size(); ++k) {
+            if (before && stops[k].last > stops[k].first) {
+                for (std::size_t i = stops[k].first; out.complete && i < stops[k].last; ++i) {
+                    out.complete = !clock.cancelled();
+                    if (out.complete) w.raise(before->raises[i].row);
+                }
+            } else {
+                out.complete = w.order_to(stops[k].bases, stops[k].settled);
+            }
+            out.reached.push_back(w.raises().size());
+        }
         out.hurried = w.hurried();
         out.raises = std::move(w.raises());
         std::size_t r = 0;
@@ -173,10 +186,13 @@ Walked Walks::walk(const std::vector<Bases>& stops, bool one_a_milestone, std::s
                 continue;
             }
         }
-        for (std::size_t i = j + 1; i <= end; ++i) finer.push_back({at[i], settled(i)});
+        // The walk reaches each stop at its bases whatever the order before:
+        // from one the same raises follow.
+        for (std::size_t i = j + 1; i <= end; ++i)
+            finer.push_back({at[i], settled(i), i >= 2 ? out.reached[i - 2] : 0, out.reached[i - 1]});
     }
     if (!changed) return out;
-    Walked again = through(finer, order);
+    Walked again = through(finer, order, &out);
     return again.complete && !again.hurried && summed(again) >= summed(out) ? again : out;
 }
 
