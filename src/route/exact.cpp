@@ -45,7 +45,7 @@ Bases Space::bases_at(std::size_t index) const {
 // How many builds pass between two looks at the clock: a few milliseconds.
 constexpr std::size_t kBetweenLooks = 64;
 
-bool Space::weigh(const Clock& clock) {
+bool Space::weigh(const Clock& clock, double most) {
     state_.assign(n_, unreached);
     xp_.assign(n_, 0);
     kept_.assign(n_ * keep_.size(), 0);
@@ -60,7 +60,7 @@ bool Space::weigh(const Clock& clock) {
         for (std::size_t k = 0; !reached && k < rows_.size(); ++k)
             reached = b[at(rows_[k])] > lo_[at(rows_[k])] && state_[index - stride_[k]] == within;
         if (!reached) continue;
-        if (static_cast<double>(++weighed) > kExactSpace) return false;
+        if (static_cast<double>(++weighed) > most) return false;
         // A row at FROM's base keeps FROM's text, as a player leaves it.
         for (int row : rows_)
             sheet.rows[at(row)].base = b[at(row)] == lo_[at(row)] ? start_.rows[at(row)].base : to_text(b[at(row)]);

@@ -117,8 +117,10 @@ inline constexpr double kExactSpace = 20000;
 double space_size(const Bases& lo, const Bases& hi);
 
 // Boxes between two stops of the chain up to this many builds are looked
-// into, those within the milestones' experience weighed, up to kExactSpace.
-inline constexpr double kWindowBox = 400000;
+// into, and as many of those within the milestones' experience weighed as the
+// exact method weighs of a whole space.
+inline constexpr double kWindowBox = 100000;
+inline constexpr double kWindowWeighed = kExactSpace;
 
 // Every build of the space through the engine once, or only those within
 // `reach` experience and the raises just past it; the best path over them for
@@ -127,8 +129,8 @@ class Space {
 public:
     // `start` is the build at `lo`: a row at its base keeps its text.
     Space(Sheet start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep, double reach);
-    // False when cancelled, out of time, or past kExactSpace builds to weigh.
-    bool weigh(const Clock& clock);
+    // False when cancelled, out of time, or past `most` builds to weigh.
+    bool weigh(const Clock& clock, double most);
     // The best path ordered by the first `order` keep goals: every build to
     // GOAL, or with a reach to the first build past it; empty when cancelled
     // or out of time.

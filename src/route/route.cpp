@@ -178,7 +178,7 @@ Walked Walks::walk(const std::vector<Bases>& stops, bool one_a_milestone, std::s
             const double reach = end + 1 == at.size() ? points.back().xp : points[j].xp;
             Space space(plan::typed_build(start, at[j]), at[j], at[end], keep, reach);
             std::vector<Bases> path;
-            if (space.weigh(clock)) path = space.stops(points, order, clock);
+            if (space.weigh(clock, kWindowWeighed)) path = space.stops(points, order, clock);
             if (!path.empty()) {
                 for (std::size_t k = 1; k < path.size(); ++k) finer.push_back({path[k], -kInf});
                 if (path.back() != at[end]) finer.push_back({at[end], -kInf});
@@ -238,7 +238,7 @@ Route route(const Sheet& from, const Sheet& goal, const Options& options) {
     std::optional<Space> space;
     if (exact && !clock.cancelled()) {
         space.emplace(start, lo, hi, r.keep, kInf);
-        const bool weighed = space->weigh(clock);
+        const bool weighed = space->weigh(clock, kExactSpace);
         planner.done();
         for (std::size_t k = 0; weighed && k < passes; ++k) {
             stops[k] = space->stops(points, k == 0 ? 1 : r.keep.size(), clock);
