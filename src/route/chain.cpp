@@ -80,10 +80,17 @@ std::vector<Bases> Planner::chain(const Bases& lo, const Bases& hi, const std::v
         std::sort(leads.begin(), leads.end(),
                   [&](std::size_t a, std::size_t b) { return before[a].score > before[b].score; });
         if (leads.size() > kLeads) leads.resize(kLeads);
-        add(i, envelope(lo, hi, points, i));
+        const plan::Answer& here = envelope(lo, hi, points, i);
+        add(i, here);
+        // Bounds that hold the envelope's own build have it for their best,
+        // where the first keep is all there is to it.
+        const auto candidate = [&](const plan::Bounds& bounds) {
+            if (keep.size() == 1 && here.sheet && at_least(here.bases, bounds.lo) && at_least(bounds.hi, here.bases))
+                return;
+            add(i, best(bounds, points[i].xp, keep));
+        };
         for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j)
-            if (const plan::Answer& e = envelope(lo, hi, points, j); e.sheet)
-                add(i, best(plan::Bounds{lo, e.bases}, points[i].xp, keep));
+            if (const plan::Answer& e = envelope(lo, hi, points, j); e.sheet) candidate(plan::Bounds{lo, e.bases});
         for (const std::size_t lead : leads) {
             const Bases& from = before[lead].bases;
             for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j) {
@@ -91,9 +98,9 @@ std::vector<Bases> Planner::chain(const Bases& lo, const Bases& hi, const std::v
                 if (!e.sheet) continue;
                 Bases top = e.bases;
                 for (int r = 0; r < kRows; ++r) top[at(r)] = std::max(top[at(r)], from[at(r)]);
-                add(i, best(plan::Bounds{from, top}, points[i].xp, keep));
+                candidate(plan::Bounds{from, top});
             }
-            add(i, best(plan::Bounds{from, hi}, points[i].xp, keep));
+            candidate(plan::Bounds{from, hi});
         }
         for (Node& n : nodes[i]) {
             for (std::size_t k = 0; k < before.size(); ++k) {
