@@ -5,8 +5,9 @@
 //   exact.cpp  the exact method: every build of a small space weighed (Space);
 //   chain.cpp  the chain method: milestone plans from the planner (Planner,
 //              which route() also asks for the envelopes);
-//   route.cpp  route() choosing a method and making the Route of its stops,
-//              and the small public helpers.
+//   route.cpp  route() choosing a method, walking its stops (with every
+//              order weighed around a milestone the walk left below the
+//              envelope), making the Route, and the small public helpers.
 
 #include <atomic>
 #include <chrono>
@@ -38,7 +39,6 @@ public:
     bool cancelled() const { return options_.cancelled && options_.cancelled->load(); }
     double left() const { return options_.time_limit - seconds(); }
     bool out_of_time() const { return (options_.hurry && options_.hurry->load()) || left() <= 0; }
-    const std::atomic<bool>* cancel_flag() const { return options_.cancelled; }
 
 private:
     double seconds() const {
