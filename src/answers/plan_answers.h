@@ -40,6 +40,9 @@ struct ReadNumber {
 };
 ReadNumber read_number(std::string_view text, double least);
 
+// The least time limit a plan or a route takes, in seconds.
+inline constexpr double kLeastTimeLimit = 1e-9;
+
 // The budget of a level: the most experience whose level shown is at most
 // `level`, or why there is none ("no build shows a level of at most 0.5; the
 // least is 1").

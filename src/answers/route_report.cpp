@@ -121,6 +121,9 @@ void print_json(const std::string& from_name, const std::optional<std::string>& 
                           {"bound", std::isfinite(m.bound) ? json_number(m.bound) : Json(nullptr)},
                           {"gap", json_number(m.gap)}});
     j["milestones"] = std::move(ms);
+    // Where the time limit cut the route, how many milestones the method chose.
+    j["cut"] = r.cut;
+    j["chained"] = r.chained;
     out << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 

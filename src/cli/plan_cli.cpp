@@ -53,7 +53,7 @@ answers::PlanAsk read_question(const PlanOptions& o) {
     if (!q.maximize && !(o.budget.empty() && o.level.empty())) throw Usage{"--budget and --level go with --maximize"};
     if (o.force && !o.save_given && o.save.empty()) throw Usage{"--force goes with --save FILE"};
     q.from_start = o.from_start;
-    q.time_limit = number_option(o.time_limit, "--time-limit", 1e-9);
+    q.time_limit = number_option(o.time_limit, "--time-limit", answers::kLeastTimeLimit);
     if (!o.budget.empty()) q.budget = std::floor(number_option(o.budget, "--budget", 0));
     if (!o.level.empty()) {
         q.level = number_option(o.level, "--level", 0);

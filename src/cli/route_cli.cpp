@@ -11,7 +11,9 @@
 #include "cli/cli_support.h"
 #include "cli/plan_cli.h"
 #include "plan/plan.h"
+#include "recalc/recalc.h"
 #include "sheet/convert.h"
+#include "sheet/rules.h"
 
 namespace quorvel::cli {
 namespace {
@@ -46,10 +48,10 @@ answers::RouteAsk read_options(const RouteOptions& o) {
         throw Usage{"--every: " + quoted_start(o.every) + " is more than " + to_text(kMostEvery) +
                     " levels, beyond any build"};
     a.every = static_cast<int>(*every);
-    const auto limit = to_number(o.time_limit);
-    if (!limit || !std::isfinite(*limit) || *limit <= 0)
-        throw Usage{"--time-limit: " + quoted_start(o.time_limit) + " is not a number above 0"};
-    a.time_limit = *limit;
+    // As plan reads it: a route to a plan takes the same limit as one to a file.
+    const answers::ReadNumber limit = answers::read_number(o.time_limit, answers::kLeastTimeLimit);
+    if (!limit.value) throw Usage{"--time-limit: " + limit.problem};
+    a.time_limit = *limit.value;
     return a;
 }
 
@@ -58,7 +60,17 @@ Sheet loaded(const std::string& file, const Build& build) {
     return *build.sheet;
 }
 
-Sheet load(const std::string& file) { return loaded(file, load_build(file)); }
+// A class tag as GOAL is a fresh sheet, the one GOAL a fresh FROM has.
+Sheet load_goal(const std::string& goal, const Sheet& from) {
+    const auto id = class_from_tag(goal);
+    if (!id) return loaded(goal, load_build(goal));
+    const Sheet fresh = new_sheet(*id);
+    if (from.id() == *id && route::bases_of(from) != route::bases_of(fresh))
+        throw Failure{"GOAL " + escaped(goal) +
+                      " is a fresh sheet, which is a GOAL only when FROM is fresh too: name a character file, a "
+                      "build code or --to-plan"};
+    return fresh;
+}
 
 // A class tag gives a fresh sheet, as plan's SOURCE does.
 Sheet load_from(const std::string& from) { return loaded(from, answers::build_from(from)); }
@@ -101,7 +113,7 @@ int route_or_throw(const RouteOptions& o, std::ostream& out, std::ostream& err) 
     const answers::RouteAsk asked = read_options(o);  // a usage fault is told before any file is read
     const Sheet from = load_from(o.from);
     if (const std::string why = answers::route_problem(asked, from); !why.empty()) throw Usage{why};
-    const Sheet goal = o.to_plan ? planned_goal(o, from, err) : load(o.to);
+    const Sheet goal = o.to_plan ? planned_goal(o, from, err) : load_goal(o.to, from);
     const std::string why = route::pair_problem(from, goal);
     if (!why.empty()) throw Failure{"no route from " + escaped(o.from) + " to " + escaped(o.to) + ": " + why};
     if (route::bases_of(from) == route::bases_of(goal) && !o.json) {

@@ -17,36 +17,46 @@ bool at_least(const Bases& a, const Bases& b) {
 
 }  // namespace
 
-// The best build within `xp` in the bounds: the most of the first goal,
-// then of each later one with those before held.
-plan::Answer Planner::best(const plan::Bounds& bounds, double xp) {
+plan::Answer Planner::best(const plan::Bounds& bounds, double xp, const std::vector<Goal>& keep) {
     plan::Question q;
     q.budget = xp;
     q.cancelled = options_.cancelled;
     plan::Answer first;
-    for (std::size_t g = 0; g < keep_.size(); ++g) {
-        q.maximize = keep_[g];
-        q.time_limit = options_.time_limit - seconds();
+    for (std::size_t g = 0; g < keep.size(); ++g) {
+        q.maximize = keep[g];
+        q.time_limit = clock_.left();
         // The planner gives a search out of time a second more to polish
         // its build: past the limit, none is started.
-        if (q.time_limit <= 0) break;
+        if (clock_.out_of_time()) break;
         plan::Answer a = plan::solve(start_, bounds, q);
         if (!a.sheet) break;
         if (g == 0)
             first = a;
         else
             first.bases = a.bases, first.sheet = a.sheet;
-        q.reach.push_back({keep_[g], a.value});
+        q.reach.push_back({keep[g], a.value});
     }
     return first;
+}
+
+const plan::Answer& Planner::envelope(const Bases& lo, const Bases& hi, const std::vector<Point>& points,
+                                      std::size_t i) {
+    if (envelopes_.size() < points.size()) envelopes_.resize(points.size());
+    if (!envelopes_[i]) {
+        envelopes_[i] = best(plan::Bounds{lo, hi}, points[i].xp, {keep_first_});
+        done();
+    }
+    return *envelopes_[i];
 }
 
 // The milestone builds, one chain of raises: out of the envelope's builds,
 // the builds within each milestone below the envelope's next ones (from
 // FROM, and from the two best chains so far) and the best builds above
 // those chains' last, the chain whose kept values summed over the
-// milestones are the most.
-std::vector<Bases> Planner::chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points) {
+// milestones are the most. Out of time, the chain ends at the last milestone
+// a build joined: the walk goes on from there.
+std::vector<Bases> Planner::chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points,
+                                  const std::vector<Goal>& keep) {
     struct Node {
         Bases bases;
         std::vector<double> kept;
@@ -58,31 +68,39 @@ std::vector<Bases> Planner::chain(const Bases& lo, const Bases& hi, const std::v
         if (!a.sheet) return;
         for (const Node& n : nodes[i])
             if (n.bases == a.bases) return;
-        nodes[i].push_back({a.bases, kept_of(*a.sheet, keep_), {}, -1});
+        nodes[i].push_back({a.bases, kept_of(*a.sheet, keep), {}, -1});
     };
-    const std::vector<Node> origin{{lo, {}, Score(keep_.size(), 0), -1}};
-    for (std::size_t i = 0; i < points.size() && !cancelled(); ++i) {
+    const std::vector<Node> origin{{lo, {}, Score(keep.size(), 0), -1}};
+    std::size_t chained = 0;
+    for (std::size_t i = 0; i < points.size() && !clock_.cancelled() && !clock_.out_of_time(); ++i) {
         const std::vector<Node>& before = i == 0 ? origin : nodes[i - 1];
         std::vector<std::size_t> leads;
         for (std::size_t k = 0; k < before.size(); ++k)
             if (before[k].came >= 0 || i == 0) leads.push_back(k);
-        // Out of time before any build joined the chain: the greedy order takes over.
-        if (leads.empty()) return {};
         std::sort(leads.begin(), leads.end(),
                   [&](std::size_t a, std::size_t b) { return before[a].score > before[b].score; });
         if (leads.size() > kLeads) leads.resize(kLeads);
-        add(i, envelopes[i]);
+        const plan::Answer& here = envelope(lo, hi, points, i);
+        add(i, here);
+        // Bounds that hold the envelope's own build have it for their best,
+        // where the first keep is all there is to it.
+        const auto candidate = [&](const plan::Bounds& bounds) {
+            if (keep.size() == 1 && here.sheet && at_least(here.bases, bounds.lo) && at_least(bounds.hi, here.bases))
+                return;
+            add(i, best(bounds, points[i].xp, keep));
+        };
         for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j)
-            if (envelopes[j].sheet) add(i, best(plan::Bounds{lo, envelopes[j].bases}, points[i].xp));
+            if (const plan::Answer& e = envelope(lo, hi, points, j); e.sheet) candidate(plan::Bounds{lo, e.bases});
         for (const std::size_t lead : leads) {
             const Bases& from = before[lead].bases;
             for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j) {
-                if (!envelopes[j].sheet) continue;
-                Bases top = envelopes[j].bases;
+                const plan::Answer& e = envelope(lo, hi, points, j);
+                if (!e.sheet) continue;
+                Bases top = e.bases;
                 for (int r = 0; r < kRows; ++r) top[at(r)] = std::max(top[at(r)], from[at(r)]);
-                add(i, best(plan::Bounds{from, top}, points[i].xp));
+                candidate(plan::Bounds{from, top});
             }
-            add(i, best(plan::Bounds{from, hi}, points[i].xp));
+            candidate(plan::Bounds{from, hi});
         }
         for (Node& n : nodes[i]) {
             for (std::size_t k = 0; k < before.size(); ++k) {
@@ -95,15 +113,18 @@ std::vector<Bases> Planner::chain(const Bases& lo, const Bases& hi, const std::v
                 }
             }
         }
+        // Out of time before any build of the milestone joined the chain.
+        if (std::none_of(nodes[i].begin(), nodes[i].end(), [](const Node& n) { return n.came >= 0; })) break;
         done();
+        chained = i + 1;
     }
     std::vector<Bases> stops;
-    if (points.empty() || cancelled()) return stops;
+    if (chained == 0 || clock_.cancelled()) return stops;
     int k = -1;
-    const std::vector<Node>& last = nodes.back();
+    const std::vector<Node>& last = nodes[chained - 1];
     for (std::size_t j = 0; j < last.size(); ++j)
         if (last[j].came >= 0 && (k < 0 || last[j].score > last[at(k)].score)) k = static_cast<int>(j);
-    for (std::size_t i = points.size(); i-- > 0 && k >= 0;) {
+    for (std::size_t i = chained; i-- > 0 && k >= 0;) {
         stops.push_back(nodes[i][at(k)].bases);
         k = i > 0 ? nodes[i][at(k)].came : -1;
     }

@@ -2,15 +2,17 @@
 // What the route's own files need of each other; callers use route.h.
 //   walk.cpp   the walk: the single raises through the engine between the
 //              milestones (Walker), and the milestone points themselves;
-//   exact.cpp  the exact method: every build of a small space weighed;
+//   exact.cpp  the exact method: every build of a small space weighed (Space);
 //   chain.cpp  the chain method: milestone plans from the planner (Planner,
 //              which route() also asks for the envelopes);
-//   route.cpp  route() choosing a method and making the Route of its stops,
-//              and the small public helpers.
+//   route.cpp  route() choosing a method, walking its stops (with every
+//              order weighed around a milestone the walk left below the
+//              envelope), making the Route, and the small public helpers.
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,23 @@ using plan::Goal;
 
 std::vector<double> kept_of(const Sheet& s, const std::vector<Goal>& keep);
 
+// The route's clock: one time limit for the plans and the walk together,
+// and the cancel.
+class Clock {
+public:
+    explicit Clock(const Options& options) : options_(options), started_(std::chrono::steady_clock::now()) {}
+    bool cancelled() const { return options_.cancelled && options_.cancelled->load(); }
+    double left() const { return options_.time_limit - seconds(); }
+    bool out_of_time() const { return (options_.hurry && options_.hurry->load()) || left() <= 0; }
+
+private:
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    }
+    const Options& options_;
+    const std::chrono::steady_clock::time_point started_;
+};
+
 // One raise: the build after it, as the engine shows it.
 struct Raise {
     int row;
@@ -39,28 +58,39 @@ struct Raise {
 };
 
 // The single raises from one build to another, in order, through the engine.
-// It ends between two raises once the route is cancelled.
+// It records every keep goal's value but orders by the first `order` of them.
+// It ends between two raises once the route is cancelled; out of time, it
+// raises what is left row by row, weighing nothing.
 class Walker {
 public:
-    Walker(const Sheet& from, const std::vector<Goal>& keep, const std::atomic<bool>* cancelled)
-        : keep_(keep), cancelled_(cancelled), sheet_(from), bases_(bases_of(from)) {}
+    Walker(const Sheet& from, const std::vector<Goal>& keep, std::size_t order, const Clock& clock)
+        : keep_(keep), order_(order), clock_(clock), sheet_(from), bases_(bases_of(from)) {}
 
     std::vector<Raise>& raises() { return raises_; }
-    bool cancelled() const { return cancelled_ && cancelled_->load(); }
+    bool hurried() const { return hurried_; }
 
     void raise(int row);
-    // False when cancelled on the way: `target` is not reached.
-    bool order_to(const Bases& target);
+    // False when cancelled on the way: `target` is not reached. The raises
+    // that stay within `settled` experience decide a milestone already
+    // passed by the plans: they keep the ordered values at least where they are.
+    bool order_to(const Bases& target, double settled);
 
 private:
     // Far enough to see the next ten of a weapon skill's base.
     static constexpr int kLookAlong = 12;
 
+    std::vector<double> ordered(const std::vector<double>& kept) const {
+        return {kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(order_)};
+    }
+    bool straight_to(const Bases& target);
+
     const std::vector<Goal>& keep_;
-    const std::atomic<bool>* cancelled_;
+    std::size_t order_;
+    const Clock& clock_;
     Sheet sheet_;
     Bases bases_;
     std::vector<Raise> raises_;
+    bool hurried_ = false;
 };
 
 struct Point {
@@ -69,6 +99,10 @@ struct Point {
 };
 
 std::vector<Point> milestone_points(double xp_from, double xp_goal, int every);
+
+// A milestone beside the planner's answer for its envelope: proven only where
+// nothing can exceed the value found; with nothing found, no bound known.
+Milestone milestone_at(const Point& p, const plan::Answer& envelope);
 
 // exact.cpp
 
@@ -82,23 +116,67 @@ inline constexpr double kExactSpace = 20000;
 
 double space_size(const Bases& lo, const Bases& hi);
 
-std::vector<Bases> exact_stops(const Sheet& start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep,
-                               const std::vector<Point>& points);
+// Boxes between two stops of the chain up to this many builds are looked
+// into, and as many of those within the milestones' experience weighed as the
+// exact method weighs of a whole space.
+inline constexpr double kWindowBox = 100000;
+inline constexpr double kWindowWeighed = kExactSpace;
+
+// Every build of the space through the engine once, or only those within
+// `reach` experience and the raises just past it; the best path over them for
+// any number of the keep goals.
+class Space {
+public:
+    // `start` is the build at `lo`: a row at its base keeps its text.
+    Space(Sheet start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep, double reach);
+    // False when cancelled, out of time, or past `most` builds to weigh.
+    bool weigh(const Clock& clock, double most);
+    // The best path ordered by the first `order` keep goals: every build to
+    // GOAL, or with a reach to the first build past it; empty when cancelled
+    // or out of time.
+    std::vector<Bases> stops(const std::vector<Point>& points, std::size_t order, const Clock& clock) const;
+
+private:
+    Bases bases_at(std::size_t index) const;
+    double kept(std::size_t index, std::size_t goal) const { return kept_[index * keep_.size() + goal]; }
+
+    // A build's state: not reached (a raise before it is past the reach),
+    // within the reach, or just past it.
+    enum : char { unreached, within, past };
+
+    Sheet start_;
+    Bases lo_, hi_;
+    const std::vector<Goal>& keep_;
+    double reach_;
+    std::vector<int> rows_;
+    std::vector<std::size_t> stride_;
+    std::size_t n_ = 0;
+    std::vector<char> state_;
+    std::vector<double> xp_;
+    std::vector<double> kept_;  // keep_.size() a build
+};
 
 // chain.cpp
 
-// The planner's answers that the chain is made of, all within one time limit.
+// The planner's answers that the chain is made of, all within the route's
+// time limit.
 class Planner {
 public:
-    Planner(const Sheet& start, const std::vector<Goal>& keep, const Options& options)
-        : start_(start), keep_(keep), options_(options), started_(std::chrono::steady_clock::now()) {}
+    Planner(const Sheet& start, const Goal& first, const Options& options, const Clock& clock)
+        : start_(start), keep_first_(first), options_(options), clock_(clock) {}
 
-    bool cancelled() const { return options_.cancelled && options_.cancelled->load(); }
+    // The best build within `xp` in the bounds: the most of the first goal,
+    // then of each later one with those before held.
+    plan::Answer best(const plan::Bounds& bounds, double xp, const std::vector<Goal>& keep);
+    // One stop per milestone, as many as the time allowed from the first on.
+    std::vector<Bases> chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points,
+                             const std::vector<Goal>& keep);
 
-    plan::Answer best(const plan::Bounds& bounds, double xp);
-    std::vector<Bases> chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points);
-
-    std::vector<plan::Answer> envelopes;
+    // Milestone i's envelope, the most of the first keep, asked once: the
+    // chain asks as far ahead as it looks, so that the time limit leaves the
+    // milestones it chained with theirs.
+    const plan::Answer& envelope(const Bases& lo, const Bases& hi, const std::vector<Point>& points, std::size_t i);
+    bool asked(std::size_t i) const { return i < envelopes_.size() && envelopes_[i]; }
     int parts = 0;  // of the work, for the progress
 
     void done() {
@@ -116,14 +194,11 @@ private:
     static constexpr std::size_t kLookahead = 3;
     static constexpr std::size_t kLeads = 2;
 
-    double seconds() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    }
-
     const Sheet& start_;
-    const std::vector<Goal>& keep_;
+    Goal keep_first_;
     const Options& options_;
-    const std::chrono::steady_clock::time_point started_;
+    const Clock& clock_;
+    std::vector<std::optional<plan::Answer>> envelopes_;
     int done_ = 0;
 };
 

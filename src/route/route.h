@@ -27,11 +27,14 @@ struct Options {
     // Empty means the weapon value.
     std::vector<plan::Goal> keep;
     int every = 1;  // levels between milestones (milestones at multiples of it)
-    // For all the planner's work of one route together; what is left undone
-    // when it runs out is reported as not proven.
+    // For all of one route together, the plans and the walk; what is left
+    // undone when it runs out is reported as not proven, or as cut.
     double time_limit = 30;
     // Set from another thread, it ends the route: the answer is then incomplete.
     const std::atomic<bool>* cancelled = nullptr;
+    // Set from another thread, it stands for the time limit running out: the
+    // route ends with what it has, to GOAL.
+    const std::atomic<bool>* hurry = nullptr;
     // Called as the work goes on: parts done of the whole.
     std::function<void(int done, int total)> progress;
     // Nothing: exact where every build can be weighed (up to some 20,000), else
@@ -74,7 +77,14 @@ struct Route {
     double xp_from = 0;
     std::string level_from;
     Method method = Method::chain;
+    int every = 1;         // levels between milestones, as used
     bool complete = true;  // false when cancelled: the steps may stop short of GOAL
+    // The time limit cut the route (not a cancel): the method chose the builds
+    // of the first `chained` milestones only, the raises after them go
+    // greedily, and where `hurried`, the last ones row by row, unweighed.
+    bool cut = false;
+    std::size_t chained = 0;
+    bool hurried = false;
 };
 
 // The bases a sheet holds, as the planner reads them.

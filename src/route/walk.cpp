@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "experience/experience.h"
@@ -27,37 +28,42 @@ void Walker::raise(int row) {
 }
 
 // The raises up to `target`, the row whose next run gains the most of the
-// keep goals per experience first (the first goal first, later ones on a
+// ordered goals per experience first (the first goal first, later ones on a
 // tie), looking along each row as far as the tens of a base; where nothing
 // gains, the cheapest raise first, with the row's next raises that change
-// nothing either. A cancel is seen before every raise and every row weighed:
-// a long walk must not outlast its window.
-bool Walker::order_to(const Bases& target) {
+// nothing either. Below `settled`, a run whose last build there lowers the
+// values is taken only when every run does: that build is what the milestone
+// shows. A cancel is seen before every raise and every row weighed: a long
+// walk must not outlast its window.
+bool Walker::order_to(const Bases& target, double settled) {
     for (;;) {
-        int best_row = -1, best_k = 0;
-        std::vector<double> best_rate;
+        if (hurried_ || clock_.out_of_time()) return straight_to(target);
+        struct Choice {
+            int row = -1, k = 0;
+            std::vector<double> rate;
+        } best, safe;
         int idle_row = -1, idle_k = 0;
         double idle_xp = 0;
-        const std::vector<double> now = kept_of(sheet_, keep_);
+        const std::vector<double> now = ordered(kept_of(sheet_, keep_));
+        const bool before = sheet_.xp <= settled;
         for (int i = 0; i < kRows; ++i) {
-            if (cancelled()) return false;
+            if (clock_.cancelled()) return false;
             const int left = std::min(target[at(i)] - bases_[at(i)], kLookAlong);
             Sheet s = sheet_;
             int unchanged = 0;
             double first_xp = 0;
+            bool lowers = false;
             for (int k = 1; k <= left; ++k) {
                 s.rows[at(i)].base = to_text(bases_[at(i)] + k);
                 calculate_Click(s);
                 const double xp = s.xp - sheet_.xp;
-                std::vector<double> rate = kept_of(s, keep_);
+                std::vector<double> rate = ordered(kept_of(s, keep_));
+                if (before && s.xp <= settled) lowers = rate < now;
                 if (rate == now && unchanged == k - 1) ++unchanged;
                 if (k == 1) first_xp = xp;
                 for (std::size_t g = 0; g < rate.size(); ++g) rate[g] = (rate[g] - now[g]) / std::max(xp, 1e-9);
-                if (best_row < 0 || rate > best_rate) {
-                    best_row = i;
-                    best_k = k;
-                    best_rate = std::move(rate);
-                }
+                if (best.row < 0 || rate > best.rate) best = {i, k, rate};
+                if (!lowers && (safe.row < 0 || rate > safe.rate)) safe = {i, k, std::move(rate)};
             }
             if (unchanged > 0 && (idle_row < 0 || first_xp < idle_xp)) {
                 idle_row = i;
@@ -65,17 +71,40 @@ bool Walker::order_to(const Bases& target) {
                 idle_xp = first_xp;
             }
         }
-        if (best_row < 0) return true;
-        const bool gains = std::any_of(best_rate.begin(), best_rate.end(), [](double r) { return r > 0; });
-        if (!gains && idle_row >= 0) {
-            best_row = idle_row;
-            best_k = idle_k;
-        }
-        for (int k = 0; k < best_k; ++k) {
-            if (cancelled()) return false;
-            raise(best_row);
+        if (best.row < 0) return true;
+        if (safe.row >= 0) best = std::move(safe);
+        const bool gains = std::any_of(best.rate.begin(), best.rate.end(), [](double r) { return r > 0; });
+        if (!gains && idle_row >= 0) best = {idle_row, idle_k, {}};
+        for (int k = 0; k < best.k; ++k) {
+            if (clock_.cancelled()) return false;
+            raise(best.row);
         }
     }
+}
+
+// Out of time: each raise still goes through the engine, but none is weighed.
+bool Walker::straight_to(const Bases& target) {
+    hurried_ = true;
+    for (int i = 0; i < kRows; ++i)
+        while (bases_[at(i)] < target[at(i)]) {
+            if (clock_.cancelled()) return false;
+            raise(i);
+        }
+    return true;
+}
+
+Milestone milestone_at(const Point& p, const plan::Answer& envelope) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    Milestone m;
+    m.level = p.level;
+    m.xp = p.xp;
+    const bool found = envelope.sheet.has_value();
+    // The value is settled once nothing can exceed it, whether or not the
+    // cheapest build of it was.
+    m.proven = envelope.outcome == plan::Outcome::optimal || (found && envelope.value_bound <= envelope.value);
+    m.envelope = found ? envelope.value : -kInf;
+    m.bound = found ? envelope.value_bound : kInf;
+    return m;
 }
 
 std::vector<Point> milestone_points(double xp_from, double xp_goal, int every) {

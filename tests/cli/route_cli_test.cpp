@@ -104,6 +104,32 @@ TEST(RouteCommand, FromEqualToGoalHasNothingToRaise) {
     EXPECT_TRUE(j["milestones"].empty());
 }
 
+// A class tag as GOAL is a fresh sheet: the GOAL of a fresh FROM, with
+// nothing to raise, and no GOAL for any other FROM.
+TEST(RouteCommand, AClassTagAsGoalIsAFreshSheet) {
+    const Ran fresh = run({"warr", "--to", "warr"});
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(fresh.out, "Nothing to raise: GOAL has the bases of FROM.\n");
+    const Ran other = run({"warr", "--to", "mage"});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_EQ(other.err, "quorvel-cli: no route from warr to mage: FROM is a Warrior and GOAL a Mage\n");
+    const std::string file = fixture("warrior.txt");
+    const Ran grown = run({file, "--to", "warr"});
+    EXPECT_EQ(grown.status, 1);
+    EXPECT_EQ(grown.err,
+              "quorvel-cli: GOAL warr is a fresh sheet, which is a GOAL only when FROM is fresh too: name a "
+              "character file, a build code or --to-plan\n");
+}
+
+// Between FROM and GOAL lie whole levels, but no multiple of a step longer
+// than the route: the summary says which.
+TEST(RouteCommand, NoMilestoneSaysWhy) {
+    const Ran r = run({"warr", "--to-plan", "--reach", "Sword=30", "--every", "100"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nNo multiple of 100 levels lies between FROM and GOAL: no milestone.\n"), std::string::npos)
+        << r.out;
+}
+
 TEST(RouteCommand, UsageErrorsSayWhatIsWrong) {
     const std::string file = fixture("warrior.txt");
     struct Row {
@@ -124,6 +150,11 @@ TEST(RouteCommand, UsageErrorsSayWhatIsWrong) {
         {{file, "--to", file, "--every", "1e9"}, "--every: '1e9' is more than 1000000 levels, beyond any build"},
         {{"-", "--to", "-"}, "- (standard input) can be given once"},
         {{file, "--to", file, "--format", "csv"}, "--format: 'csv' is not one of text|json"},
+        // Below the least limit alike, to a file as to a plan.
+        {{file, "--to", file, "--time-limit", "1e-10"}, "--time-limit: '1e-10' is not a number above 0"},
+        {{file, "--to-plan", "--reach", "Sword=40", "--time-limit", "1e-10"},
+         "--time-limit: '1e-10' is not a number above 0"},
+        {{file, "--to", file, "--time-limit", "0"}, "--time-limit: '0' is not a number above 0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.message);
@@ -240,7 +271,8 @@ TEST(RouteCommand, TheProgressLineIsOnlyForATerminalThatTakesIt) {
 }
 
 // Where the planner had no time, the summary claims no milestone at the
-// envelope: it says which are not proven.
+// envelope: it says which are not proven, and the text and the JSON that the
+// limit cut the route.
 TEST(RouteCommand, AnEnvelopeNotProvenIsNotClaimed) {
     const Sheet from = warrior();
     plan::Bases b = route::bases_of(from);
@@ -254,13 +286,22 @@ TEST(RouteCommand, AnEnvelopeNotProvenIsNotClaimed) {
     cli::RouteOptions o;
     o.from = "from.txt";
     o.to = "goal.txt";
-    std::ostringstream out;
+    std::ostringstream out, json;
     cli::print_route(o, from, r, out);
+    o.json = true;
+    cli::print_route(o, from, r, json);
+    const Json j = Json::parse(json.str());
+    EXPECT_EQ(j["cut"], true);
+    EXPECT_EQ(j["chained"], 0);
     std::istringstream lines(out.str());
     std::string line;
     for (int k = 0; k < 4; ++k) std::getline(lines, line);
     EXPECT_EQ(line, "At the envelope at 0 of " + std::to_string(r.milestones.size()) + " milestones; not proven at " +
-                        std::to_string(r.milestones.size()) + " (the time limit ran out).");
+                        std::to_string(r.milestones.size()) +
+                        " (the time limit ran out). The time limit cut the route after 0 of " +
+                        std::to_string(r.milestones.size()) +
+                        " milestones chained; the raises after them go greedily until the time ran out, then row by "
+                        "row, unweighed.");
 }
 
 // A route to a plan the time limit left unproven says so: GOAL is only the
