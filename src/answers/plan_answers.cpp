@@ -98,6 +98,7 @@ std::vector<std::string> messages(const PlanAsk& ask, const plan::Answer& a, Wor
         }
         case Outcome::together: return {"these targets cannot all be reached in one build"};
         case Outcome::no_build:
+            if (a.out_of_memory) return {"memory ran out before any build was found"};
             return {std::string("the time limit ran out before any build was found; try a larger ") +
                     (words == Words::window ? "time limit" : "--time-limit")};
         case Outcome::over_budget: {

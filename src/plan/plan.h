@@ -108,6 +108,7 @@ struct Answer {
     double least_xp = 0;            // over_budget: the cheapest build in the bounds
     bool others_need_more = false;  // over_budget: the other targets need more than the budget
     std::vector<Unreachable> unreachable;
+    bool out_of_memory = false;  // not_proven or no_build: memory ran out, not the time
 };
 
 // Ties between builds of equal experience: the one whose bases, read in row

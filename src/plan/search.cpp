@@ -1,5 +1,7 @@
 #include "plan/search.h"
 
+#include <new>
+
 #include "experience/experience.h"
 #include "plan/tree.h"
 
@@ -263,7 +265,9 @@ void Search::warm_start(double fixed) {
         for (int r : outer_) c += m_.c(r, slot(r));
         return c + extra(s, b21, true, nullptr);
     };
+    first_build_ = true;
     double best = total();
+    first_build_ = false;
     if (best == kInf) return;
     for (int step : {128, 32, 8, 2, 1}) {
         for (bool changed = true; changed;) {
@@ -307,6 +311,7 @@ void Search::polish(double fixed, std::chrono::steady_clock::time_point until) {
     };
     double best = total();
     const auto keep_if_better = [&]() {
+        if (std::chrono::steady_clock::now() >= until) return false;
         const double c = total();
         if (c >= best) return false;
         best = c;
@@ -344,6 +349,35 @@ void Search::polish(double fixed, std::chrono::steady_clock::time_point until) {
     try_bases(s, b21, fixed);
 }
 
+// Out of memory, the search stops as at its time limit, with the bound of what
+// it had not searched yet, and gives back what its tables held. Every table
+// is a cache, and the state of the search changes only after what may fail
+// has been allocated: the open bounds are those at the failure (descend never
+// allocates), the incumbent a whole build.
+void Search::out_of_memory() {
+    if (!stopped_) stop_bound_ = open_.empty() ? std::min(root_, incumbent_) : open_bound();
+    stopped_ = true;
+    out_of_memory_ = true;
+    open_.clear();
+    memo_exact_.release();
+    for (Group& g : groups_) g.memo.release();
+    spell_tables_.clear();
+    spell_hulls_.clear();
+    body_controls_.clear();
+    table_bytes_ = hull_bytes_ = 0;
+}
+
+// A search out of time polishes its build for a second more at most, but
+// makes new spell tables (the dear part of a Mage's polish) only for a
+// quarter of its limit more: a tiny limit stays tiny.
+std::chrono::steady_clock::time_point Search::polish_until(bool tables) const {
+    using Clock = std::chrono::steady_clock;
+    if (l_.deadline >= Clock::time_point::max() - std::chrono::seconds(1)) return Clock::time_point::max();
+    const Clock::duration limit = std::max(Clock::duration::zero(), l_.deadline - l_.started);
+    return l_.deadline +
+           (tables ? std::min<Clock::duration>(std::chrono::seconds(1), limit / 4) : std::chrono::seconds(1));
+}
+
 Found Search::run() {
     next_progress_ = l_.started + std::chrono::seconds(1);
     // The rows the inner part does not choose and the search does not
@@ -372,14 +406,26 @@ Found Search::run() {
         f.bound = kInf;
         return f;
     }
-    warm_start(fixed);
-    // Polished to its end (within the second the stop allows) before the
-    // search, so that a search stopped later starts from the same incumbent as
-    // one stopped sooner, whatever the load of the machine.
-    if (!l_.first_found) polish(fixed, l_.deadline + std::chrono::seconds(1));
-    if (!stopped_) descend(fixed);
-    // Out of time, the answer is at least a local optimum: a second more for it.
-    if (stopped_ && !l_.first_found) polish(fixed, l_.deadline + std::chrono::seconds(1));
+    open_.reserve(256);  // deeper than any box split: no allocation in descend
+    try {
+        warm_start(fixed);
+        // Polished to its end (within the grace the stop allows) before the
+        // search, so that a search stopped later starts from the same
+        // incumbent as one stopped sooner, whatever the load of the machine.
+        if (!l_.first_found) polish(fixed, polish_until());
+        if (!stopped_) descend(fixed);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+    // Stopped, the answer is at least a local optimum: the grace for it.
+    if (stopped_ && !l_.first_found) {
+        try {
+            polish(fixed, polish_until());
+        } catch (const std::bad_alloc&) {
+            out_of_memory();
+        }
+    }
+    f.out_of_memory = out_of_memory_;
     f.found = found_;
     f.bases = best_;
     f.cost = incumbent_;

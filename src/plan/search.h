@@ -63,7 +63,8 @@ struct Found {
     bool complete = false;  // the whole space was searched (or first_found was met)
     Bases bases{};
     double cost = kInf;
-    double bound = 0;  // no build in the space is cheaper than this
+    double bound = 0;            // no build in the space is cheaper than this
+    bool out_of_memory = false;  // stopped as memory ran out
 };
 
 Found search(const Model& model, const Goals& goals, const Limits& limits);
