@@ -132,6 +132,15 @@ private:
     double stop_bound_ = 0;
     // A bound for each part of the space not yet searched (descend).
     std::vector<double> open_;
+    // Boxes not yet searched with their bounds, least first (descend).
+    struct Pending {
+        double term;
+        std::array<int, 5> a, b;
+        int depth;
+    };
+    static bool later(const Pending& x, const Pending& y) { return x.term > y.term; }
+    std::vector<Pending> frontier_;
+    void pend(const Pending& p);
     double open_bound();
     double reported_ = 0;
     long nodes_ = 0;

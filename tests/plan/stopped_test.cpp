@@ -1,6 +1,7 @@
 // What a search stopped before its proof still promises: the bound of a
-// maximize is the most the space can give, to the grid step, and the build a
-// search out of time answers with is a local optimum of its enumerated rows.
+// maximize is the most the space can give, to the grid step; the bound of
+// the least experience is whole and rises with the time given; and the build
+// a search out of time answers with is a local optimum of its enumerated rows.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,26 @@ TEST(PlanStopped, TheBoundOfAStoppedSearchIsWholeExperience) {
         EXPECT_GT(a.lower_bound, 0);
         EXPECT_LT(a.lower_bound, a.xp);
     }
+}
+
+// A question the search needs seconds to settle (weapon, speed and Meditate
+// on a Seyan'Du, whose own Bless feeds every stat): the bound it reports when
+// stopped rises as it is given more time, and never passes a build it found.
+TEST(PlanStopped, TheBoundOfAStoppedSearchRisesWithItsTime) {
+    const Sheet seyan = new_sheet(ClassId::seyan);
+    const Bounds bounds = free_bounds(seyan, false);
+    Question q;
+    q.reach = {reach("weapon", 250), reach("speed", 450), reach("Meditate", 400)};
+    q.time_limit = 0.05;
+    const Answer soon = solve(seyan, bounds, q);
+    q.time_limit = 1;
+    const Answer later = solve(seyan, bounds, q);
+    ASSERT_EQ(soon.outcome, Outcome::not_proven);
+    ASSERT_TRUE(later.outcome == Outcome::not_proven || later.outcome == Outcome::optimal);
+    EXPECT_GT(later.lower_bound, soon.lower_bound);
+    EXPECT_LE(soon.lower_bound, soon.xp);
+    EXPECT_LE(later.lower_bound, later.xp);
+    EXPECT_LE(later.lower_bound, soon.xp);
 }
 
 // Out of time at once, the answer is the first build polished: no move of
