@@ -216,7 +216,9 @@ private:
     }
 
     Answer reach() {
-        const detail::Found f = detail::search(m_, goals_, limits(kInf, false));
+        detail::Limits l = limits(kInf, false);
+        if (q_.hint) l.hint = &*q_.hint;
+        const detail::Found f = detail::search(m_, goals_, l);
         a_.out_of_memory = f.out_of_memory;
         // Experience is whole: no build costs less than the bound rounded up.
         a_.lower_bound = std::ceil(std::min(f.bound, f.cost));

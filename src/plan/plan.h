@@ -81,6 +81,9 @@ struct Question {
     std::function<void(const Progress&)> progress;  // called about every 0.2 s
     // Set from another thread, it ends the search as the time limit does.
     const std::atomic<bool>* cancelled = nullptr;
+    // A build in the bounds known to meet the targets (another plan's), for
+    // the search to start from; it never changes the answer, only its speed.
+    std::optional<Bases> hint;
 };
 
 enum class Outcome {

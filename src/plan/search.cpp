@@ -447,6 +447,12 @@ Found Search::run() {
     frontier_.reserve(std::size_t{1} << 15);
     try {
         warm_start(fixed);
+        if (l_.hint) {
+            std::array<int, 7> s = s_;
+            int b21 = b21_;
+            for (int r : outer_) (r == 21 ? b21 : s[at(r)]) = (*l_.hint)[at(r)];
+            try_bases(s, b21, fixed);
+        }
         // Polished to its end (within the grace the stop allows) before the
         // search, so that a search stopped later starts from the same
         // incumbent as one stopped sooner, whatever the load of the machine.

@@ -56,6 +56,7 @@ struct Limits {
     std::function<void(const Progress&)> progress;
     const std::atomic<bool>* cancelled = nullptr;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    const Bases* hint = nullptr;  // a build that meets the targets, to start from
 };
 
 struct Found {
