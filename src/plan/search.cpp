@@ -113,7 +113,7 @@ void Search::settle_lone_stats() {
 }
 
 void Search::tick() {
-    if (++nodes_ % 16 != 0) return;
+    if (++nodes_ % 256 != 0) return;
     const auto now = std::chrono::steady_clock::now();
     if (now >= l_.deadline || (l_.cancelled && l_.cancelled->load(std::memory_order_relaxed))) {
         stopped_ = true;
@@ -169,6 +169,9 @@ void Search::leaf(double fixed) {
 // than the list holds): the bound they report rises some four times as fast
 // on the slow questions, for a tenth more time to a proof.
 constexpr int kFirstDepth = 16;
+// Only once a search has run for this many boxes: a short search is faster
+// depth first, and reports no bound anyone waits for.
+constexpr long kFirstNodes = 1 << 14;
 void Search::pend(const Pending& p) {
     frontier_.push_back(p);
     std::push_heap(frontier_.begin(), frontier_.end(), later);
@@ -242,7 +245,7 @@ void Search::descend(double fixed) {
         // The high half's low corner costs more, with the same high corner.
         const double c_high = c + m_.c(outer_[widest], m + 1) - m_.c(outer_[widest], a[widest]);
         const double high = c_high + inner;
-        if (depth < kFirstDepth && frontier_.size() + 2 <= frontier_.capacity()) {
+        if (depth < kFirstDepth && nodes_ > kFirstNodes && frontier_.size() + 2 <= frontier_.capacity()) {
             const double own = open_.back();
             pend({own, a, b_low, depth + 1});
             pend({std::max(own, high), a_high, b, depth + 1});
@@ -347,8 +350,11 @@ void Search::polish(double fixed, std::chrono::steady_clock::time_point until) {
         return c + extra(s, b21, true, nullptr);
     };
     double best = total();
+    int moves = 0;
+    bool out_of_time = false;
     const auto keep_if_better = [&]() {
-        if (std::chrono::steady_clock::now() >= until) return false;
+        if (++moves % 64 == 0) out_of_time = out_of_time || std::chrono::steady_clock::now() >= until;
+        if (out_of_time) return false;
         const double c = total();
         if (c >= best) return false;
         best = c;
@@ -444,7 +450,9 @@ Found Search::run() {
         return f;
     }
     open_.reserve(256);  // deeper than any box split: no allocation in descend
-    frontier_.reserve(std::size_t{1} << 15);
+    // A search for a first build reports no bound: it goes depth first, and
+    // keeps no list.
+    if (!l_.first_found) frontier_.reserve(std::size_t{1} << 15);
     try {
         warm_start(fixed);
         if (l_.hint) {
