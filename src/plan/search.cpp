@@ -172,6 +172,9 @@ constexpr int kFirstDepth = 16;
 // Only once a search has run for this many boxes: a short search is faster
 // depth first, and reports no bound anyone waits for.
 constexpr long kFirstNodes = 1 << 14;
+// A search for a first build reports no bound: it goes depth first, and keeps
+// no list.
+constexpr std::size_t kMostPending = std::size_t{1} << 15;
 void Search::pend(const Pending& p) {
     frontier_.push_back(p);
     std::push_heap(frontier_.begin(), frontier_.end(), later);
@@ -245,7 +248,10 @@ void Search::descend(double fixed) {
         // The high half's low corner costs more, with the same high corner.
         const double c_high = c + m_.c(outer_[widest], m + 1) - m_.c(outer_[widest], a[widest]);
         const double high = c_high + inner;
-        if (depth < kFirstDepth && nodes_ > kFirstNodes && frontier_.size() + 2 <= frontier_.capacity()) {
+        if (depth < kFirstDepth && nodes_ > kFirstNodes && !l_.first_found && frontier_.size() + 2 <= kMostPending) {
+            // Room for the whole list at once: a push never allocates, so
+            // running out of memory never loses half a box.
+            frontier_.reserve(kMostPending);
             const double own = open_.back();
             pend({own, a, b_low, depth + 1});
             pend({std::max(own, high), a_high, b, depth + 1});
@@ -449,10 +455,8 @@ Found Search::run() {
         f.bound = kInf;
         return f;
     }
-    open_.reserve(256);  // deeper than any box split: no allocation in descend
-    // A search for a first build reports no bound: it goes depth first, and
-    // keeps no list.
-    if (!l_.first_found) frontier_.reserve(std::size_t{1} << 15);
+    open_.reserve(256);    // deeper than any box split: no allocation in descend
+    frontier_.reserve(1);  // the root's
     try {
         warm_start(fixed);
         if (l_.hint) {
