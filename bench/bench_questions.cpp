@@ -167,6 +167,17 @@ double quantile(std::vector<double> v, double q) {
     return v[std::min(k, v.size() - 1)];
 }
 
+// A run's counters, in milliseconds, and how many questions were `done`.
+void report(benchmark::State& state, const std::vector<double>& times, std::size_t slowest,
+            const std::vector<Asked>& all, const char* done, int count) {
+    state.counters["median_ms"] = 1000 * quantile(times, 0.5);
+    state.counters["p99_ms"] = 1000 * quantile(times, 0.99);
+    state.counters["slowest_ms"] = 1000 * times[slowest];
+    state.counters[done] = count;
+    state.counters["questions"] = static_cast<double>(all.size());
+    state.SetLabel("slowest: plan " + all[slowest].text);
+}
+
 // Every question once per iteration; the counters are in milliseconds.
 void BM_Questions(benchmark::State& state) {
     static const std::vector<Asked> all = only(questions());
@@ -186,12 +197,7 @@ void BM_Questions(benchmark::State& state) {
                 std::cerr << "slow: " << times[i] << " s" << (settled(o) ? "" : ", not settled") << ": #"
                           << all[i].number << " plan " << all[i].text << "\n";
         }
-        state.counters["median_ms"] = 1000 * quantile(times, 0.5);
-        state.counters["p99_ms"] = 1000 * quantile(times, 0.99);
-        state.counters["slowest_ms"] = 1000 * times[slowest];
-        state.counters["settled"] = proven;
-        state.counters["questions"] = static_cast<double>(all.size());
-        state.SetLabel("slowest: plan " + all[slowest].text);
+        report(state, times, slowest, all, "settled", proven);
     }
 }
 BENCHMARK(BM_Questions)->Unit(benchmark::kSecond)->Iterations(1);
@@ -247,12 +253,7 @@ void BM_HardQuestions(benchmark::State& state) {
             std::cerr << "hard: " << times[i] << " s" << (all_proven ? "" : ", not all proven") << ": #"
                       << all[i].number << " plan " << all[i].text << "\n";
         }
-        state.counters["median_ms"] = 1000 * quantile(times, 0.5);
-        state.counters["p99_ms"] = 1000 * quantile(times, 0.99);
-        state.counters["slowest_ms"] = 1000 * times[slowest];
-        state.counters["proven"] = proven;
-        state.counters["questions"] = static_cast<double>(all.size());
-        state.SetLabel("slowest: plan " + all[slowest].text);
+        report(state, times, slowest, all, "proven", proven);
     }
 }
 BENCHMARK(BM_HardQuestions)->Unit(benchmark::kSecond)->Iterations(1);
