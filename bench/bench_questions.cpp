@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "answers/plan_answers.h"
 #include "commands/commands.h"
 #include "plan/plan.h"
 #include "recalc/recalc.h"
@@ -48,10 +49,12 @@ std::string number(double v) {
 
 // A build as a file could hold it: Hardcore and Maxing Bless ticked or not,
 // gear on a third of the rows, a few bases raised.
-Sheet file_source(ClassId id, std::mt19937& rng, std::string& text) {
+Sheet file_source(ClassId id, std::mt19937& rng, std::string& text, int hc_wanted = -1, int maxbless_wanted = -1) {
     Sheet s = new_sheet(id);
-    const auto hc = static_cast<std::int16_t>(rng() % 2);
-    const auto maxbless = static_cast<std::int16_t>(rng() % 2);
+    auto hc = static_cast<std::int16_t>(rng() % 2);
+    auto maxbless = static_cast<std::int16_t>(rng() % 2);
+    if (hc_wanted >= 0) hc = static_cast<std::int16_t>(hc_wanted);
+    if (maxbless_wanted >= 0) maxbless = static_cast<std::int16_t>(maxbless_wanted);
     set_hc_state(s, hc);
     for (int i = 0; i < kRows; ++i) {
         if (is_hidden_row(id, i) || i == kProfession) continue;
@@ -164,6 +167,17 @@ double quantile(std::vector<double> v, double q) {
     return v[std::min(k, v.size() - 1)];
 }
 
+// A run's counters, in milliseconds, and how many questions were `done`.
+void report(benchmark::State& state, const std::vector<double>& times, std::size_t slowest,
+            const std::vector<Asked>& all, const char* done, int count) {
+    state.counters["median_ms"] = 1000 * quantile(times, 0.5);
+    state.counters["p99_ms"] = 1000 * quantile(times, 0.99);
+    state.counters["slowest_ms"] = 1000 * times[slowest];
+    state.counters[done] = count;
+    state.counters["questions"] = static_cast<double>(all.size());
+    state.SetLabel("slowest: plan " + all[slowest].text);
+}
+
 // Every question once per iteration; the counters are in milliseconds.
 void BM_Questions(benchmark::State& state) {
     static const std::vector<Asked> all = only(questions());
@@ -183,15 +197,66 @@ void BM_Questions(benchmark::State& state) {
                 std::cerr << "slow: " << times[i] << " s" << (settled(o) ? "" : ", not settled") << ": #"
                           << all[i].number << " plan " << all[i].text << "\n";
         }
-        state.counters["median_ms"] = 1000 * quantile(times, 0.5);
-        state.counters["p99_ms"] = 1000 * quantile(times, 0.99);
-        state.counters["slowest_ms"] = 1000 * times[slowest];
-        state.counters["settled"] = proven;
-        state.counters["questions"] = static_cast<double>(all.size());
-        state.SetLabel("slowest: plan " + all[slowest].text);
+        report(state, times, slowest, all, "settled", proven);
     }
 }
 BENCHMARK(BM_Questions)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The kind the set above seldom asks and players often do: a weapon value, a
+// speed and one or two skills that read Wisdom and Intuition, all far up, for
+// each class, from a fresh sheet (a Seyan'Du's and a Mage's own Bless feeding
+// the stats) and from files with gear and Hardcore, Maxing Bless ticked or not.
+// Timed as the whole command: the plan, then each target's own cost.
+std::vector<Asked> hard_questions() {
+    std::mt19937 rng(kSeed + 1);
+    std::vector<Asked> out;
+    const std::vector<std::vector<const char*>> skills = {{"Meditate"}, {"Perception", "Bartering"}};
+    for (const ClassId id : {ClassId::warr, ClassId::mage, ClassId::seyan})
+        for (int source = 0; source < 3; ++source)
+            for (const auto& named : skills) {
+                Asked a;
+                a.text = source == 0 ? std::string(class_rules(id).tag) : "";
+                a.source = source == 0 ? new_sheet(id) : file_source(id, rng, a.text, 1, source - 1);
+                const Sheet top = typed_build(a.source, free_bounds(a.source, false).hi);
+                std::vector<Goal> goals = {{Measure::weapon, -1}, {Measure::speed, -1}};
+                for (const char* n : named) goals.push_back(*goal_from_name(n));
+                for (const Goal& g : goals) {
+                    const double from = goal_value(a.source, g), to = goal_value(top, g);
+                    if (to < from + 10) continue;  // a row the class hides, or the weapon row it holds
+                    const Target t{g, std::ceil(from + 0.6 * (to - from))};
+                    a.q.reach.push_back(t);
+                    a.text += " --reach \"" + goal_name(g) + "=" + number(t.value) + "\"";
+                }
+                a.q.time_limit = kTimeLimit;
+                a.number = static_cast<int>(out.size());
+                out.push_back(std::move(a));
+            }
+    return out;
+}
+
+void BM_HardQuestions(benchmark::State& state) {
+    static const std::vector<Asked> all = hard_questions();
+    for (auto _ : state) {
+        std::vector<double> times;
+        int proven = 0;
+        std::size_t slowest = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            answers::PlanQuestion pq{all[i].q, free_bounds(all[i].source, false), {}};
+            const Answer ans = solve(all[i].source, pq.bounds, pq.question);
+            const auto costs = answers::target_costs(all[i].source, pq, ans, t0);
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            bool all_proven = ans.outcome == Outcome::optimal;
+            for (const answers::TargetCost& c : costs) all_proven = all_proven && c.proven;
+            if (all_proven) ++proven;
+            if (times[i] > times[slowest]) slowest = i;
+            std::cerr << "hard: " << times[i] << " s" << (all_proven ? "" : ", not all proven") << ": #"
+                      << all[i].number << " plan " << all[i].text << "\n";
+        }
+        report(state, times, slowest, all, "proven", proven);
+    }
+}
+BENCHMARK(BM_HardQuestions)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 BENCHMARK_MAIN();

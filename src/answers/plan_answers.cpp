@@ -98,6 +98,7 @@ std::vector<std::string> messages(const PlanAsk& ask, const plan::Answer& a, Wor
         }
         case Outcome::together: return {"these targets cannot all be reached in one build"};
         case Outcome::no_build:
+            if (a.out_of_memory) return {"memory ran out before any build was found"};
             return {std::string("the time limit ran out before any build was found; try a larger ") +
                     (words == Words::window ? "time limit" : "--time-limit")};
         case Outcome::over_budget: {
@@ -135,8 +136,13 @@ std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& p,
         plan::Question without = p.question;
         without.progress = nullptr;  // the progress shown is the plan's own
         without.reach.erase(without.reach.begin() + static_cast<std::ptrdiff_t>(k));
-        without.time_limit =
+        // Each its share of what is left, so that one plan's time does not
+        // depend on how long the one before it took; the plan's build meets
+        // the other targets too, and starts the search.
+        const double left =
             std::max(0.0, std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count());
+        without.time_limit = left / static_cast<double>(targets.size() - k);
+        without.hint = a.bases;
         TargetCost c;
         if (without.reach.empty()) {
             c.saved = a.xp - a.least_xp;  // the bounds' cheapest build meets no target

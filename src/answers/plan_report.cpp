@@ -71,8 +71,9 @@ PlanReport report(const Sheet& before, const plan::Answer& a, const std::vector<
         r.verdict = "Proven optimal.";
     } else {
         std::ostringstream verdict;
-        verdict << (cancelled ? "NOT proven optimal: the plan was cancelled. "
-                              : "NOT proven optimal: the time limit ran out. ");
+        verdict << (a.out_of_memory ? "NOT proven optimal: stopped: out of memory. "
+                    : cancelled     ? "NOT proven optimal: the plan was cancelled. "
+                                    : "NOT proven optimal: the time limit ran out. ");
         if (maximize && a.value_bound > a.value) {
             verdict << "No build within the budget reaches more than " << to_text(a.value_bound) << " (gap "
                     << to_text(a.value_bound - a.value) << ").";

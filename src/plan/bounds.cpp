@@ -7,7 +7,8 @@
 
 namespace quorvel::plan::detail {
 
-// Every build is searched, or in an open part of the space, or costs more
+// Every build is searched, or in an open part of the space (a box on the
+// list or on the way down from one), or costs more
 // than an incumbent found before (so more than the incumbent now). The least of
 // those bounds only rises: a part searched leaves the set, a part split gives
 // children whose bounds are at least its own, and a new incumbent comes from
@@ -16,6 +17,7 @@ namespace quorvel::plan::detail {
 double Search::open_bound() {
     double b = incumbent_;
     for (double x : open_) b = std::min(b, x);
+    if (!frontier_.empty()) b = std::min(b, frontier_.front().term);
     reported_ = std::max(reported_, b);
     return reported_;
 }

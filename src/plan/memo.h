@@ -19,9 +19,12 @@ class FlatMemo {
     static_assert(std::is_trivially_copyable_v<V>);
 
 public:
-    // Every key of this table has `width` values.
-    void reset(std::size_t width) {
+    // Every key of this table has `width` values. It is only a cache: past
+    // `max_bytes` it is emptied rather than grown, so that memory stays bounded
+    // however long the search runs.
+    void reset(std::size_t width, std::size_t max_bytes = std::size_t{32} << 20) {
         width_ = width;
+        max_bytes_ = max_bytes;
         stride_ = 1 + width_ + (sizeof(V) + 7) / 8;
         size_ = 0;
         slots_ = 0;
@@ -53,12 +56,26 @@ public:
 
     // Keeps `v` for `key`, which the table does not hold yet.
     void add(const std::int64_t* key, std::uint64_t h, const V& v) {
-        if (2 * (size_ + 1) > slots_) grow();
+        if (2 * (size_ + 1) > slots_) {
+            if (2 * words_.size() * sizeof(std::uint64_t) > max_bytes_) {
+                std::fill(words_.begin(), words_.end(), 0);
+                size_ = 0;
+            } else {
+                grow();
+            }
+        }
         ++size_;
         put(key, h, &v);
     }
 
     std::size_t size() const { return size_; }
+    // Empties the table and gives its memory back.
+    void release() {
+        size_ = 0;
+        slots_ = 0;
+        std::vector<std::uint64_t>().swap(words_);
+        grow();
+    }
 
 private:
     bool same(const std::uint64_t* a, const std::int64_t* key) const {
@@ -86,7 +103,7 @@ private:
         }
     }
 
-    std::size_t width_ = 0, stride_ = 0, size_ = 0, slots_ = 0;
+    std::size_t width_ = 0, stride_ = 0, size_ = 0, slots_ = 0, max_bytes_ = 0;
     std::vector<std::uint64_t> words_;
 };
 

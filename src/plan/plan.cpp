@@ -216,8 +216,12 @@ private:
     }
 
     Answer reach() {
-        const detail::Found f = detail::search(m_, goals_, limits(kInf, false));
-        a_.lower_bound = std::min(f.bound, f.cost);
+        detail::Limits l = limits(kInf, false);
+        if (q_.hint) l.hint = &*q_.hint;
+        const detail::Found f = detail::search(m_, goals_, l);
+        a_.out_of_memory = f.out_of_memory;
+        // Experience is whole: no build costs less than the bound rounded up.
+        a_.lower_bound = std::ceil(std::min(f.bound, f.cost));
         if (!f.found) return nothing_found(f);
         finish(f, q_.reach);
         a_.outcome = f.complete ? Outcome::optimal : Outcome::not_proven;
@@ -236,6 +240,7 @@ private:
         const Goal goal = *q_.maximize;
         const Grid grid = grid_of(source_, goal);
         detail::Found best = detail::search(m_, goals_, limits(kInf, false));
+        a_.out_of_memory = best.out_of_memory;
         if (!best.found) return nothing_found(best);
         if (best.cost > budget) {
             a_.outcome = Outcome::over_budget;
@@ -256,6 +261,7 @@ private:
             detail::Goals g = goals_;
             g.add({goal, grid.threshold(mid)});
             const detail::Found f = detail::search(m_, g, limits(budget, true));
+            a_.out_of_memory = a_.out_of_memory || f.out_of_memory;
             if (f.found) {
                 best = f;
                 lo = std::max(mid, grid.index(value_of(f.bases)));
@@ -269,9 +275,10 @@ private:
             detail::Goals g = goals_;
             g.add({goal, grid.threshold(lo)});
             const detail::Found f = detail::search(m_, g, limits(best.cost, false));
+            a_.out_of_memory = a_.out_of_memory || f.out_of_memory;
             if (f.found) best = f;
             proven = f.complete;
-            a_.lower_bound = proven ? best.cost : std::min(best.cost, f.bound);
+            a_.lower_bound = proven ? best.cost : std::ceil(std::min(best.cost, f.bound));
         } else {
             a_.lower_bound = 0;
         }

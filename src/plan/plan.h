@@ -81,6 +81,9 @@ struct Question {
     std::function<void(const Progress&)> progress;  // called about every 0.2 s
     // Set from another thread, it ends the search as the time limit does.
     const std::atomic<bool>* cancelled = nullptr;
+    // A build in the bounds known to meet the targets (another plan's), for
+    // the search to start from; it never changes the answer, only its speed.
+    std::optional<Bases> hint;
 };
 
 enum class Outcome {
@@ -108,6 +111,7 @@ struct Answer {
     double least_xp = 0;            // over_budget: the cheapest build in the bounds
     bool others_need_more = false;  // over_budget: the other targets need more than the budget
     std::vector<Unreachable> unreachable;
+    bool out_of_memory = false;  // not_proven or no_build: memory ran out, not the time
 };
 
 // Ties between builds of equal experience: the one whose bases, read in row

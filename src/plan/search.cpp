@@ -1,5 +1,7 @@
 #include "plan/search.h"
 
+#include <new>
+
 #include "experience/experience.h"
 #include "plan/tree.h"
 
@@ -157,8 +159,27 @@ void Search::leaf(double fixed) {
 // open_ holds a bound for each part of the space not yet searched: a box owns
 // the last entry (its parent's term, raised to its own), and the low half
 // pushes one of its own, so that once it is done the entry covers the high
-// half alone. So the least entry bounds every build not yet searched, and it
-// rises as the low parts are done.
+// half alone (raised to the high half's own term: its low corner costs more).
+// The first levels are not searched depth first: their halves go to
+// frontier_, each with its term, and the least is taken next. So the least
+// entry of the two bounds every build not yet searched, and it rises as the
+// search goes on.
+//
+// The levels of boxes searched best first (at most 2^16 boxes, and no more
+// than the list holds): the bound they report rises some four times as fast
+// on the slow questions, for a tenth more time to a proof.
+constexpr int kFirstDepth = 16;
+// Only once a search has run for this many boxes: a short search is faster
+// depth first, and reports no bound anyone waits for.
+constexpr long kFirstNodes = 1 << 14;
+// A search for a first build reports no bound: it goes depth first, and keeps
+// no list.
+constexpr std::size_t kMostPending = std::size_t{1} << 15;
+void Search::pend(const Pending& p) {
+    frontier_.push_back(p);
+    std::push_heap(frontier_.begin(), frontier_.end(), later);
+}
+
 void Search::descend(double fixed) {
     const std::size_t k = outer_.size();
     if (k == 0) {
@@ -171,7 +192,7 @@ void Search::descend(double fixed) {
         lo[i] = m_.lo(outer_[i]);
         hi[i] = m_.hi(outer_[i]);
     }
-    const auto box = [&](const auto& self, std::array<int, 5> a, std::array<int, 5> b) -> void {
+    const auto box = [&](const auto& self, std::array<int, 5> a, std::array<int, 5> b, int depth) -> void {
         tick();
         if (stopped_) return;
         const double lim = std::min(incumbent_, l_.budget);
@@ -224,15 +245,42 @@ void Search::descend(double fixed) {
         std::array<int, 5> b_low = b, a_high = a;
         b_low[widest] = m;
         a_high[widest] = m + 1;
+        // The high half's low corner costs more, with the same high corner.
+        const double c_high = c + m_.c(outer_[widest], m + 1) - m_.c(outer_[widest], a[widest]);
+        const double high = c_high + inner;
+        if (depth < kFirstDepth && nodes_ > kFirstNodes && !l_.first_found && frontier_.size() + 2 <= kMostPending) {
+            // Room for the whole list at once: a push never allocates, so
+            // running out of memory never loses half a box.
+            frontier_.reserve(kMostPending);
+            const double own = open_.back();
+            pend({own, a, b_low, depth + 1});
+            pend({std::max(own, high), a_high, b, depth + 1});
+            return;
+        }
+        // The parent's entry now covers the high half alone.
         open_.push_back(open_.back());
-        self(self, a, b_low);
+        open_[open_.size() - 2] = std::max(open_[open_.size() - 2], high);
+        self(self, a, b_low, depth + 1);
         open_.pop_back();
         if (stopped_) return;
-        self(self, a_high, b);
+        self(self, a_high, b, depth + 1);
     };
-    open_.push_back(root_);
-    box(box, lo, hi);
-    open_.pop_back();
+    // The first levels best first, the least bound first, so that the bound
+    // reported rises as the search goes on; below them (or with the list
+    // full) depth first, which keeps no list.
+    pend({root_, lo, hi, 0});
+    while (!frontier_.empty() && !stopped_) {
+        std::pop_heap(frontier_.begin(), frontier_.end(), later);
+        const Pending p = frontier_.back();
+        frontier_.pop_back();
+        if (p.term > std::min(incumbent_, l_.budget)) {
+            frontier_.clear();  // every box left is dearer
+            break;
+        }
+        open_.push_back(p.term);
+        box(box, p.a, p.b, p.depth);
+        open_.pop_back();
+    }
     for (std::size_t i = 0; i < k; ++i) slot(outer_[i]) = lo[i];
 }
 
@@ -263,7 +311,9 @@ void Search::warm_start(double fixed) {
         for (int r : outer_) c += m_.c(r, slot(r));
         return c + extra(s, b21, true, nullptr);
     };
+    first_build_ = true;
     double best = total();
+    first_build_ = false;
     if (best == kInf) return;
     for (int step : {128, 32, 8, 2, 1}) {
         for (bool changed = true; changed;) {
@@ -306,7 +356,11 @@ void Search::polish(double fixed, std::chrono::steady_clock::time_point until) {
         return c + extra(s, b21, true, nullptr);
     };
     double best = total();
+    int moves = 0;
+    bool out_of_time = false;
     const auto keep_if_better = [&]() {
+        if (++moves % 64 == 0) out_of_time = out_of_time || std::chrono::steady_clock::now() >= until;
+        if (out_of_time) return false;
         const double c = total();
         if (c >= best) return false;
         best = c;
@@ -344,6 +398,35 @@ void Search::polish(double fixed, std::chrono::steady_clock::time_point until) {
     try_bases(s, b21, fixed);
 }
 
+// Out of memory, the search stops as at its time limit, with the bound of what
+// it had not searched yet, and gives back what its tables held. Every table
+// is a cache, and the state of the search changes only after what may fail
+// has been allocated: the open bounds are those at the failure (descend never
+// allocates), the incumbent a whole build.
+void Search::out_of_memory() {
+    if (!stopped_) stop_bound_ = open_.empty() ? std::min(root_, incumbent_) : open_bound();
+    stopped_ = true;
+    out_of_memory_ = true;
+    open_.clear();
+    memo_exact_.release();
+    for (Group& g : groups_) g.memo.release();
+    spell_tables_.clear();
+    spell_hulls_.clear();
+    body_controls_.clear();
+    table_bytes_ = hull_bytes_ = 0;
+}
+
+// A search out of time polishes its build for a second more at most, but
+// makes new spell tables (the dear part of a Mage's polish) only for a
+// quarter of its limit more: a tiny limit stays tiny.
+std::chrono::steady_clock::time_point Search::polish_until(bool tables) const {
+    using Clock = std::chrono::steady_clock;
+    if (l_.deadline >= Clock::time_point::max() - std::chrono::seconds(1)) return Clock::time_point::max();
+    const Clock::duration limit = std::max(Clock::duration::zero(), l_.deadline - l_.started);
+    return l_.deadline +
+           (tables ? std::min<Clock::duration>(std::chrono::seconds(1), limit / 4) : std::chrono::seconds(1));
+}
+
 Found Search::run() {
     next_progress_ = l_.started + std::chrono::seconds(1);
     // The rows the inner part does not choose and the search does not
@@ -372,14 +455,33 @@ Found Search::run() {
         f.bound = kInf;
         return f;
     }
-    warm_start(fixed);
-    // Polished to its end (within the second the stop allows) before the
-    // search, so that a search stopped later starts from the same incumbent as
-    // one stopped sooner, whatever the load of the machine.
-    if (!l_.first_found) polish(fixed, l_.deadline + std::chrono::seconds(1));
-    if (!stopped_) descend(fixed);
-    // Out of time, the answer is at least a local optimum: a second more for it.
-    if (stopped_ && !l_.first_found) polish(fixed, l_.deadline + std::chrono::seconds(1));
+    open_.reserve(256);    // deeper than any box split: no allocation in descend
+    frontier_.reserve(1);  // the root's
+    try {
+        warm_start(fixed);
+        if (l_.hint) {
+            std::array<int, 7> s = s_;
+            int b21 = b21_;
+            for (int r : outer_) (r == 21 ? b21 : s[at(r)]) = (*l_.hint)[at(r)];
+            try_bases(s, b21, fixed);
+        }
+        // Polished to its end (within the grace the stop allows) before the
+        // search, so that a search stopped later starts from the same
+        // incumbent as one stopped sooner, whatever the load of the machine.
+        if (!l_.first_found) polish(fixed, polish_until());
+        if (!stopped_) descend(fixed);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
+    }
+    // Stopped, the answer is at least a local optimum: the grace for it.
+    if (stopped_ && !l_.first_found) {
+        try {
+            polish(fixed, polish_until());
+        } catch (const std::bad_alloc&) {
+            out_of_memory();
+        }
+    }
+    f.out_of_memory = out_of_memory_;
     f.found = found_;
     f.bases = best_;
     f.cost = incumbent_;

@@ -56,6 +56,7 @@ struct Limits {
     std::function<void(const Progress&)> progress;
     const std::atomic<bool>* cancelled = nullptr;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    const Bases* hint = nullptr;  // a build that meets the targets, to start from
 };
 
 struct Found {
@@ -63,7 +64,8 @@ struct Found {
     bool complete = false;  // the whole space was searched (or first_found was met)
     Bases bases{};
     double cost = kInf;
-    double bound = 0;  // no build in the space is cheaper than this
+    double bound = 0;            // no build in the space is cheaper than this
+    bool out_of_memory = false;  // stopped as memory ran out
 };
 
 Found search(const Model& model, const Goals& goals, const Limits& limits);

@@ -18,6 +18,10 @@ namespace quorvel::plan::detail {
 // a margin below.
 double Search::spells_bound(const Key& key, int first, const std::array<int, 7>& lo, const std::array<int, 7>& hi,
                             const std::array<double, 7>& p, int cap, int e_need) const {
+    if (hull_bytes_ > kHullBytes) {  // only a cache
+        spell_hulls_.clear();
+        hull_bytes_ = 0;
+    }
     SpellHull& h = spell_hulls_[key];
     if (h.points.empty() || h.cap < cap) {
         h = SpellHull{};
@@ -52,6 +56,7 @@ double Search::spells_bound(const Key& key, int first, const std::array<int, 7>&
         std::sort(segs.begin(), segs.end(), [](const Seg& x, const Seg& y) { return x.dc * y.dx < y.dc * x.dx; });
         h.points.push_back({0, 0});
         for (const Seg& g : segs) h.points.push_back({h.points.back()[0] + g.dx, h.points.back()[1] + g.dc});
+        hull_bytes_ += sizeof(Key) + 64 + h.points.size() * sizeof(h.points[0]);
     }
     const auto& pts = h.points;
     if (pts.back()[0] < e_need) return kInf;
@@ -93,8 +98,19 @@ double Search::spells(const Totals& t, int b21, std::array<int, kRows>& floor, B
     if (e_need == 0) return 0;
     const int cap = std::max(e_need, static_cast<int>(std::max(0.0, need_sum - free_sum)));
     if (!exact) return spells_bound(key, first, lo, hi, p, cap, e_need);
+    if (table_bytes_ > kTableBytes) {  // only a cache
+        spell_tables_.clear();
+        table_bytes_ = 0;
+    }
     SpellTable& tab = spell_tables_[key];
     if (tab.width == 0 || static_cast<std::size_t>(e_need) >= tab.width) {
+        // A table is dear and a search out of time makes one for every step
+        // of its first build and its polish: past the end of that, none is
+        // made but the first build's own.
+        if (!first_build_ && std::chrono::steady_clock::now() >= hard_end_) {
+            gave_up_ = true;
+            return kInf;
+        }
         // Options of each spell: (extra final value, extra cost), bases ascending.
         tab = SpellTable{};
         tab.width = static_cast<std::size_t>(cap) + 1;
@@ -121,6 +137,8 @@ double Search::spells(const Totals& t, int b21, std::array<int, kRows>& floor, B
                 tab.at(j, e) = best;
             }
         }
+        table_bytes_ += sizeof(Key) + 64 + tab.d.size() * sizeof(double);
+        for (const auto& o : tab.opts) table_bytes_ += o.size() * sizeof(SpellTable::Opt);
     }
     const double total = tab.at(first, e_need);
     if (total == kInf) return kInf;
@@ -327,6 +345,17 @@ double Search::extra(const std::array<int, 7>& s, int b21, bool exact, Inner* ou
     Inner in;
     if (!memo_exact_.find(key.data(), h, in)) {
         in = inner(t, b21);
+        if (gave_up_) {
+            // Not known, so not kept: taken as no build, which only ever
+            // keeps a worse one out.
+            gave_up_ = false;
+            if (!stopped_) {
+                stopped_ = true;
+                stop_bound_ = open_.empty() ? std::min(root_, incumbent_) : open_bound();
+            }
+            if (out) *out = Inner{};
+            return kInf;
+        }
         memo_exact_.add(key.data(), h, in);
     }
     if (out) *out = in;
@@ -350,7 +379,7 @@ void Search::plan_groups() {
         std::size_t width = g.reads.size() + g.low_reads.size();
         if (kind == Group::Kind::spells && b21_outer_) ++width;  // what it sees of Bless
         if (kind == Group::Kind::speed) ++width;                 // the speed base
-        g.memo.reset(width);
+        g.memo.reset(width, std::size_t{8} << 20);
         groups_.push_back(std::move(g));
     };
     std::array<bool, kRows> grouped{};

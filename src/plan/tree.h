@@ -47,6 +47,7 @@ class Search {
 public:
     Search(const Model& m, const Goals& g, const Limits& l) : m_(m), g_(g), l_(l), ar_(m), ar_totals_low_(m) {
         b21_outer_ = m_.bless == Model::Bless::from_row;
+        hard_end_ = polish_until(true);
         plan_outer();
     }
 
@@ -66,6 +67,9 @@ private:
     void try_bases(const std::array<int, 7>& s, int b21, double fixed);
     void warm_start(double fixed);
     void polish(double fixed, std::chrono::steady_clock::time_point until);
+    std::chrono::steady_clock::time_point polish_until(bool tables = false) const;
+    void out_of_memory();
+    bool out_of_memory_ = false;
     double root_need() const;
     double inner_lo_ = 0;   // every row the inner part chooses, at its least
     double root_need_ = 0;  // root_need, where it was worked out
@@ -92,6 +96,10 @@ private:
         std::vector<std::array<double, 2>> points;  // the hulls' sum: (points, cost) at each corner
     };
     mutable std::unordered_map<Key, SpellHull, KeyHash> spell_hulls_;
+    // The kept tables' bytes, each kind emptied past its share, so that
+    // memory stays bounded however long the search runs.
+    static constexpr std::size_t kHullBytes = std::size_t{8} << 20, kTableBytes = std::size_t{24} << 20;
+    mutable std::size_t hull_bytes_ = 0, table_bytes_ = 0;
     double weapon_group(const Totals& t, const std::array<int, kRows>& floor, const Totals* low, Bases& out) const;
     struct ArmorPick {
         double cost = kInf;
@@ -124,6 +132,15 @@ private:
     double stop_bound_ = 0;
     // A bound for each part of the space not yet searched (descend).
     std::vector<double> open_;
+    // Boxes not yet searched with their bounds, least first (descend).
+    struct Pending {
+        double term;
+        std::array<int, 5> a, b;
+        int depth;
+    };
+    static bool later(const Pending& x, const Pending& y) { return x.term > y.term; }
+    std::vector<Pending> frontier_;
+    void pend(const Pending& p);
     double open_bound();
     double reported_ = 0;
     long nodes_ = 0;
@@ -177,6 +194,11 @@ private:
         return 2 * std::min(int_part(final21), std::max(lack, 0.0)) + met;
     }
     double spell_need_ = 0;  // the least sum of the spells' whole final values that gives the armor
+    // When no spell table is made any more, and whether one
+    // was refused since extra() last looked.
+    std::chrono::steady_clock::time_point hard_end_ = std::chrono::steady_clock::time_point::max();
+    mutable bool gave_up_ = false;
+    bool first_build_ = false;  // the first build is worked out: tables all the same
 };
 
 }  // namespace quorvel::plan::detail

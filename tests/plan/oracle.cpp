@@ -39,6 +39,18 @@ bool cheaper(double xp, const Bases& b, double than_xp, const Bases& than) {
 
 }  // namespace
 
+Bounds held_except(const Sheet& source, const std::vector<Free>& free) {
+    Bounds b;
+    for (int i = 0; i < kRows; ++i)
+        b.lo[at(i)] = static_cast<int>(int_part(to_number(source.rows[at(i)].base).value_or(source.start[at(i)])));
+    b.hi = b.lo;
+    for (const Free& f : free) {
+        b.lo[at(f.row)] = f.lo;
+        b.hi[at(f.row)] = f.hi;
+    }
+    return b;
+}
+
 Shown show(const Sheet& source, const Bases& bases) {
     Sheet s = source;
     for (int i = 0; i < kRows; ++i) s.rows[at(i)].base = std::to_string(bases[at(i)]);

@@ -13,6 +13,13 @@
 
 namespace quorvel::plan::oracle {
 
+// A row the bounds leave free, from lo to hi.
+struct Free {
+    int row, lo, hi;
+};
+// The source with every row held at its base except the listed ones.
+Bounds held_except(const Sheet& source, const std::vector<Free>& free);
+
 // What the sheet shows of a build, as numbers.
 struct Shown {
     double xp = 0;

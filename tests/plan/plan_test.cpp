@@ -11,20 +11,8 @@ namespace {
 using test::Build;
 using test::make;
 
-struct Free {
-    int row, lo, hi;
-};
-
-// The source with every row held at its base except the listed ones.
-Bounds reduced(const Sheet& source, const std::vector<Free>& free) {
-    Bounds b = free_bounds(source, false);
-    b.hi = b.lo;
-    for (const Free& f : free) {
-        b.lo[static_cast<std::size_t>(f.row)] = f.lo;
-        b.hi[static_cast<std::size_t>(f.row)] = f.hi;
-    }
-    return b;
-}
+using oracle::Free;
+Bounds reduced(const Sheet& source, const std::vector<Free>& free) { return oracle::held_except(source, free); }
 
 Target reach(const char* name, double value) { return {*goal_from_name(name), value}; }
 
