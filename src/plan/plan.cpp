@@ -151,6 +151,7 @@ private:
         l.deadline = deadline_;
         l.progress = q_.progress;
         l.cancelled = q_.cancelled;
+        l.box_limit = q_.box_limit;
         l.started = started_;
         return l;
     }

@@ -81,6 +81,9 @@ struct Question {
     std::function<void(const Progress&)> progress;  // called about every 0.2 s
     // Set from another thread, it ends the search as the time limit does.
     const std::atomic<bool>* cancelled = nullptr;
+    // Stops each search after so many boxes, as the time limit does: a
+    // stopped search that is the same on every run, for the tests.
+    long long box_limit = -1;
     // A build in the bounds known to meet the targets (another plan's), for
     // the search to start from; it never changes the answer, only its speed.
     std::optional<Bases> hint;

@@ -115,7 +115,8 @@ void Search::settle_lone_stats() {
 void Search::tick() {
     if (++nodes_ % 256 != 0) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= l_.deadline || (l_.cancelled && l_.cancelled->load(std::memory_order_relaxed))) {
+    if (now >= l_.deadline || (l_.box_limit >= 0 && nodes_ >= l_.box_limit) ||
+        (l_.cancelled && l_.cancelled->load(std::memory_order_relaxed))) {
         stopped_ = true;
         stop_bound_ = open_bound();
     }

@@ -57,6 +57,7 @@ struct Limits {
     const std::atomic<bool>* cancelled = nullptr;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     const Bases* hint = nullptr;  // a build that meets the targets, to start from
+    long long box_limit = -1;     // stop after so many boxes; -1 for none
 };
 
 struct Found {

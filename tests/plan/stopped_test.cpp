@@ -73,25 +73,31 @@ TEST(PlanStopped, TheBoundOfAStoppedSearchIsWholeExperience) {
 
 // A question the search needs seconds to settle (weapon, speed and Meditate
 // on a Seyan'Du, whose own Bless feeds every stat): the bound it reports when
-// stopped rises as it is given more time, and never passes a build it found.
-TEST(PlanStopped, TheBoundOfAStoppedSearchRisesWithItsTime) {
+// stopped rises as it is given more, and never passes a build it found. It is
+// stopped by its count of boxes rather than by the clock, so that a loaded
+// machine gives the same verdict (the time limit stops it at the same check).
+TEST(PlanStopped, TheBoundOfAStoppedSearchRisesWithItsWork) {
     const Sheet seyan = new_sheet(ClassId::seyan);
     const Bounds bounds = free_bounds(seyan, false);
     Question q;
     q.reach = {reach("weapon", 250), reach("speed", 450), reach("Meditate", 400)};
-    q.time_limit = 0.05;
-    const Answer soon = solve(seyan, bounds, q);
-    q.time_limit = 1;
-    const Answer later = solve(seyan, bounds, q);
-    ASSERT_EQ(soon.outcome, Outcome::not_proven);
-    ASSERT_TRUE(later.outcome == Outcome::not_proven || later.outcome == Outcome::optimal);
-    EXPECT_GT(later.lower_bound, soon.lower_bound);
-    EXPECT_LE(soon.lower_bound, soon.xp);
-    EXPECT_LE(later.lower_bound, later.xp);
-    EXPECT_LE(later.lower_bound, soon.xp);
+    double before = 0;
+    double first = 0;
+    for (const long long boxes : {1LL << 14, 1LL << 17, 1LL << 19}) {
+        SCOPED_TRACE(boxes);
+        q.box_limit = boxes;
+        const Answer a = solve(seyan, bounds, q);
+        ASSERT_EQ(a.outcome, Outcome::not_proven);
+        EXPECT_GE(a.lower_bound, before);
+        EXPECT_LE(a.lower_bound, a.xp);
+        if (first == 0) first = a.lower_bound;
+        before = a.lower_bound;
+    }
+    // Past the first boxes, searched in the order of their bounds.
+    EXPECT_GT(before, first * 1.5);
 }
 
-// Out of time at once, the answer is the first build polished: no move of
+// Stopped at once, the answer is the first build polished: no move of
 // one enumerated row (Bless, the stats) by a step the polish takes, nor of
 // two against each other by one or two, gives a cheaper build. Each
 // neighbour's cost is its own plan with those rows held, the others free.
@@ -100,7 +106,8 @@ TEST(PlanStopped, AStoppedSearchAnswersWithALocalOptimum) {
     const Bounds bounds = free_bounds(seyan, false);
     Question q;
     q.reach = seyan_four();
-    q.time_limit = 0;
+    // Stopped by its count of boxes, the polish has no clock to run out of.
+    q.box_limit = 0;
     const Answer a = solve(seyan, bounds, q);
     ASSERT_EQ(a.outcome, Outcome::not_proven);
     const std::vector<int> rows = {kBlessRow, 3, 4, 5, 6};
