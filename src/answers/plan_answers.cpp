@@ -30,6 +30,8 @@ public:
 
 ReadNumber read_number(std::string_view text, double least) {
     const auto v = to_number(std::string(text));
+    // Above 0 but below a tiny least: "not a number above 0" would be untrue.
+    if (v && *v > 0 && *v < least) return {std::nullopt, quoted_start(text) + " is below the least, " + to_text(least)};
     if (!v || !std::isfinite(*v) || *v < least)
         return {std::nullopt, quoted_start(text) + " is not a number" + (least > 0 ? " above 0" : "") +
                                   (least == 0 ? " of 0 or more" : "")};

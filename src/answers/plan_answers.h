@@ -33,7 +33,8 @@ struct PlanAsk {
 
 // A number typed for a value that must be at least `least` (the least above 0
 // when `least` is positive and tiny), or why it is not one:
-// "'x' is not a number above 0", "'-1' is not a number of 0 or more".
+// "'x' is not a number above 0", "'-1' is not a number of 0 or more",
+// "'1e-10' is below the least, 1e-09".
 struct ReadNumber {
     std::optional<double> value;
     std::string problem;

@@ -233,6 +233,8 @@ TEST_F(Program, UsageErrorsNameTheFault) {
          usage("--budget and --level cannot both be given", "plan")},
         {{"plan", "warr", "--reach", "Sword=10", "--time-limit", "0"},
          usage("--time-limit: '0' is not a number above 0", "plan")},
+        {{"plan", "warr", "--reach", "Sword=10", "--time-limit", "1e-10"},
+         usage("--time-limit: '1e-10' is below the least, 1e-09", "plan")},
         {{"plan", "warr", "--reach", "Swrod=10"},
          usage("--reach: 'Swrod' is not a row with a final value, nor weapon, armor or speed", "plan")},
         {{"explain", "warrior.txt", "nosuch"},

@@ -151,9 +151,9 @@ TEST(RouteCommand, UsageErrorsSayWhatIsWrong) {
         {{"-", "--to", "-"}, "- (standard input) can be given once"},
         {{file, "--to", file, "--format", "csv"}, "--format: 'csv' is not one of text|json"},
         // Below the least limit alike, to a file as to a plan.
-        {{file, "--to", file, "--time-limit", "1e-10"}, "--time-limit: '1e-10' is not a number above 0"},
+        {{file, "--to", file, "--time-limit", "1e-10"}, "--time-limit: '1e-10' is below the least, 1e-09"},
         {{file, "--to-plan", "--reach", "Sword=40", "--time-limit", "1e-10"},
-         "--time-limit: '1e-10' is not a number above 0"},
+         "--time-limit: '1e-10' is below the least, 1e-09"},
         {{file, "--to", file, "--time-limit", "0"}, "--time-limit: '0' is not a number above 0"},
     };
     for (const Row& row : rows) {
