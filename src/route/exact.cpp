@@ -22,7 +22,7 @@ double space_size(const Bases& lo, const Bases& hi) {
 }
 
 Space::Space(Sheet start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep, double reach)
-    : start_(std::move(start)), lo_(lo), hi_(hi), keep_(keep), reach_(reach) {
+    : start_(std::move(start)), lo_(lo), keep_(keep), reach_(reach) {
     for (int i = 0; i < kRows; ++i)
         if (hi[at(i)] > lo[at(i)]) rows_.push_back(i);
     n_ = static_cast<std::size_t>(space_size(lo, hi));

@@ -145,7 +145,7 @@ private:
     enum : char { unreached, within, past };
 
     Sheet start_;
-    Bases lo_, hi_;
+    Bases lo_;
     const std::vector<Goal>& keep_;
     double reach_;
     std::vector<int> rows_;
