@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <future>
+#include <map>
 #include <stdexcept>
 
 #include "derived/value_rules.h"
@@ -257,8 +259,16 @@ private:
             // The weapon value at the highest totals is not a bound; a safe one is.
             hi = static_cast<long>(weapon_ceiling(typed_build(source_, bounds_.hi), m_)) + 1;
         }
+        // A space within a larger one seldom falls short of its most: that
+        // is asked first.
+        bool top_first = false;
+        if (q_.most) {
+            hi = std::clamp(grid.index(*q_.most) + 1, lo + 1, hi);
+            top_first = true;
+        }
         while (hi - lo > 1 && proven) {
-            const long mid = lo + (hi - lo) / 2;
+            const long mid = top_first ? hi - 1 : lo + (hi - lo) / 2;
+            top_first = false;
             detail::Goals g = goals_;
             g.add({goal, grid.threshold(mid)});
             const detail::Found f = detail::search(m_, g, limits(budget, true));
@@ -409,5 +419,161 @@ double budget_for_level(double level) {
 }
 
 Answer solve(const Sheet& source, const Bounds& bounds, const Question& q) { return Solver(source, bounds, q).run(); }
+
+// The cheapest build of each value is what solve() ends a maximize with, and
+// it does not hang on the budget: each search here asks for it, up to the
+// most budget, and keeps what it proved. A budget's answer is the highest
+// value whose cheapest build fits, once the next value is known not to.
+struct Envelope::State {
+    Sheet source;
+    Bounds bounds;
+    Goal goal;
+    double most_budget;
+    detail::Model m;
+    Grid grid;
+    double least_xp = 0;
+    // The cheapest build of all, and the values from its own up to the first
+    // out of reach.
+    std::optional<detail::Found> base;
+    long lo = 0, hi = 0;
+    struct Probe {
+        detail::Found f;
+        double cap = 0;    // the budget the search was given
+        long reached = 0;  // the value index of its build
+    };
+    std::map<long, Probe> probes;  // by the value index searched for
+
+    long index_of(const Bases& b) const { return grid.index(goal_value(typed_build(source, b), goal)); }
+};
+
+Envelope::Envelope(const Sheet& source, const Bounds& bounds, const Goal& goal, double most_budget)
+    : state_(new State{source,
+                       bounds,
+                       goal,
+                       most_budget,
+                       detail::make_model(source, bounds),
+                       grid_of(source, goal),
+                       0,
+                       std::nullopt,
+                       0,
+                       0,
+                       {}}) {
+    for (int i = 0; i < kRows; ++i) state_->least_xp += state_->m.c(i, bounds.lo[static_cast<std::size_t>(i)]);
+}
+
+Envelope::~Envelope() = default;
+
+Answer Envelope::at(double budget, double time_limit, const std::atomic<bool>* cancelled) {
+    State& s = *state_;
+    Answer a;
+    a.least_xp = s.least_xp;
+    if (s.least_xp > budget) {
+        a.outcome = Outcome::over_budget;
+        return a;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(std::max(0.0, std::min(time_limit, 1e7))));
+    const auto limits = [&](double cap) {
+        detail::Limits l;
+        l.budget = cap;
+        l.deadline = deadline;
+        l.cancelled = cancelled;
+        l.started = started;
+        return l;
+    };
+    const auto stopped = [&] {
+        return std::chrono::steady_clock::now() >= deadline || (cancelled && cancelled->load());
+    };
+    if (!s.base) {
+        const detail::Found f = detail::search(s.m, detail::Goals{}, limits(kInf));
+        a.out_of_memory = f.out_of_memory;
+        if (!f.found || !f.complete) {
+            a.outcome = Outcome::no_build;
+            return a;
+        }
+        s.base = f;
+        s.lo = s.index_of(f.bases);
+        s.hi = s.goal.measure == Measure::weapon
+                   ? static_cast<long>(weapon_ceiling(typed_build(s.source, s.bounds.hi), s.m)) + 1
+                   : s.grid.index(most_of(s.source, s.bounds, s.m, s.goal)) + 1;
+    }
+    // The highest value known within the budget and its build, and the
+    // lowest known beyond it (every value above then is too).
+    long e = 0, top = 0;
+    const detail::Found* build = nullptr;
+    const auto settle = [&] {
+        e = s.lo;
+        build = &*s.base;
+        top = s.hi;
+        for (const auto& [v, p] : s.probes) {
+            if (p.f.found && p.f.cost <= budget &&
+                (p.reached > e || (p.reached == e && p.f.complete && !build->complete))) {
+                e = p.reached;
+                build = &p.f;
+            }
+            const bool beyond = p.f.complete ? (p.f.found ? p.f.cost > budget : p.cap >= budget) : p.f.bound > budget;
+            if (beyond) top = std::min(top, v);
+        }
+        top = std::max(top, e + 1);
+    };
+    const double cap = std::max(budget, s.most_budget);
+    const auto known = [&](long v) {
+        const auto it = s.probes.find(v);
+        return it != s.probes.end() && it->second.f.complete && (it->second.f.found || it->second.cap >= budget);
+    };
+    const auto search = [&](long v) {
+        detail::Goals g;
+        g.add({s.goal, s.grid.threshold(v)});
+        detail::Found f = detail::search(s.m, g, limits(cap));
+        const long reached = f.found ? s.index_of(f.bases) : 0;
+        return State::Probe{std::move(f), cap, reached};
+    };
+    const auto keep = [&](long v, State::Probe p) {
+        a.out_of_memory = a.out_of_memory || p.f.out_of_memory;
+        s.probes.insert_or_assign(v, std::move(p));
+    };
+    // The value above is nearly always asked next, by this budget or the
+    // next one: it is searched beside, on a second core.
+    const auto probe = [&](long v, long beside) {
+        if (known(v)) return true;
+        if (stopped()) return false;
+        std::future<State::Probe> other;
+        if (beside < top && !known(beside)) other = std::async(std::launch::async, search, beside);
+        keep(v, search(v));
+        if (other.valid()) keep(beside, other.get());
+        return true;
+    };
+    settle();
+    // Up from the highest value known, by ever longer strides while they fit
+    // (a route's next budget seldom lifts the value far), then halving.
+    long stride = 1;
+    bool over = false;
+    bool settled = true;
+    while (top - e > 1) {
+        const long v = over ? e + (top - e) / 2 : std::min(e + stride, top - 1);
+        const long e_was = e, top_was = top;
+        if (probe(v, over ? -1 : v + 1)) settle();
+        if (e > e_was) {
+            stride *= 2;
+        } else if (top < top_was) {
+            over = true;
+        } else {
+            settled = false;
+            break;
+        }
+    }
+    // The value is settled, but its build may be only the first found.
+    if (settled && !build->complete && probe(e, -1)) settle();
+    a.bases = build->bases;
+    a.xp = build->cost;
+    a.sheet = confirmed(s.source, build->bases, build->cost, {Target{s.goal, s.grid.threshold(e)}});
+    a.value = goal_value(*a.sheet, s.goal);
+    const bool proven = settled && build->complete;
+    a.value_bound = settled ? a.value : s.grid.value(top - 1);
+    a.lower_bound = proven ? build->cost : 0;
+    a.outcome = proven ? Outcome::optimal : Outcome::not_proven;
+    return a;
+}
 
 }  // namespace quorvel::plan

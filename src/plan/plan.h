@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,9 @@ struct Question {
     // A build in the bounds known to meet the targets (another plan's), for
     // the search to start from; it never changes the answer, only its speed.
     std::optional<Bases> hint;
+    // Maximize: a value no build in the bounds within the budget exceeds, as
+    // a larger space's proven answer gives it; the search tries it first.
+    std::optional<double> most;
 };
 
 enum class Outcome {
@@ -120,6 +124,26 @@ struct Answer {
 // Ties between builds of equal experience: the one whose bases, read in row
 // order 0..35, come first (the smallest first base that differs).
 Answer solve(const Sheet& source, const Bounds& bounds, const Question& question);
+
+// The most of one goal in one space at many budgets, each answer the one
+// solve() gives to a maximize with no other target. The cheapest build of
+// each value, once proven, serves every budget: a route asks this at every
+// milestone, and most budgets then need no search, or one.
+class Envelope {
+public:
+    // `most_budget`: the largest budget that will be asked; a search proves
+    // no more than that of a value out of reach.
+    Envelope(const Sheet& source, const Bounds& bounds, const Goal& goal, double most_budget);
+    ~Envelope();
+    Envelope(const Envelope&) = delete;
+    Envelope& operator=(const Envelope&) = delete;
+
+    Answer at(double budget, double time_limit, const std::atomic<bool>* cancelled = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The largest experience whose level caption is at most `level`; -1 if none.
 double budget_for_level(double level);

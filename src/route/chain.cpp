@@ -2,6 +2,7 @@
 // of them, each within the next, whose kept values sum the most.
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "route/methods.h"
@@ -17,8 +18,11 @@ bool at_least(const Bases& a, const Bases& b) {
 
 }  // namespace
 
-plan::Answer Planner::best(const plan::Bounds& bounds, double xp, const std::vector<Goal>& keep) {
+plan::Answer Planner::best(const plan::Bounds& bounds, double xp, const std::vector<Goal>& keep,
+                           const plan::Answer& envelope) {
     plan::Question q;
+    // No build of a smaller space beats the whole space's most.
+    if (envelope.outcome == plan::Outcome::optimal) q.most = envelope.value;
     q.budget = xp;
     q.cancelled = options_.cancelled;
     plan::Answer first;
@@ -30,6 +34,7 @@ plan::Answer Planner::best(const plan::Bounds& bounds, double xp, const std::vec
         if (clock_.out_of_time()) break;
         plan::Answer a = plan::solve(start_, bounds, q);
         if (!a.sheet) break;
+        q.most.reset();
         if (g == 0)
             first = a;
         else
@@ -43,7 +48,12 @@ const plan::Answer& Planner::envelope(const Bases& lo, const Bases& hi, const st
                                       std::size_t i) {
     if (envelopes_.size() < points.size()) envelopes_.resize(points.size());
     if (!envelopes_[i]) {
-        envelopes_[i] = best(plan::Bounds{lo, hi}, points[i].xp, {keep_first_});
+        // Every milestone asks the same space for its first keep: what one
+        // proves of a value's cheapest build serves all the others.
+        if (!curve_) curve_ = std::make_unique<plan::Envelope>(start_, plan::Bounds{lo, hi}, keep_first_, points.back().xp);
+        // The planner gives a search out of time a second more to polish
+        // its build: past the limit, none is started.
+        envelopes_[i] = clock_.out_of_time() ? plan::Answer{} : curve_->at(points[i].xp, clock_.left(), options_.cancelled);
         done();
     }
     return *envelopes_[i];
@@ -87,7 +97,7 @@ std::vector<Bases> Planner::chain(const Bases& lo, const Bases& hi, const std::v
         const auto candidate = [&](const plan::Bounds& bounds) {
             if (keep.size() == 1 && here.sheet && at_least(here.bases, bounds.lo) && at_least(bounds.hi, here.bases))
                 return;
-            add(i, best(bounds, points[i].xp, keep));
+            add(i, best(bounds, points[i].xp, keep, here));
         };
         for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j)
             if (const plan::Answer& e = envelope(lo, hi, points, j); e.sheet) candidate(plan::Bounds{lo, e.bases});

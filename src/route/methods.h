@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,7 +168,9 @@ public:
 
     // The best build within `xp` in the bounds: the most of the first goal,
     // then of each later one with those before held.
-    plan::Answer best(const plan::Bounds& bounds, double xp, const std::vector<Goal>& keep);
+    // `envelope` is the whole space's answer for the same experience.
+    plan::Answer best(const plan::Bounds& bounds, double xp, const std::vector<Goal>& keep,
+                      const plan::Answer& envelope);
     // One stop per milestone, as many as the time allowed from the first on.
     std::vector<Bases> chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points,
                              const std::vector<Goal>& keep);
@@ -198,6 +201,7 @@ private:
     Goal keep_first_;
     const Options& options_;
     const Clock& clock_;
+    std::unique_ptr<plan::Envelope> curve_;
     std::vector<std::optional<plan::Answer>> envelopes_;
     int done_ = 0;
 };
