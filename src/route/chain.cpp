@@ -2,6 +2,7 @@
 // of them, each within the next, whose kept values sum the most.
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -44,16 +45,32 @@ plan::Answer Planner::best(const plan::Bounds& bounds, double xp, const std::vec
     return first;
 }
 
+std::vector<plan::Answer> Planner::best_in_each(const std::vector<plan::Bounds>& spaces, double xp,
+                                                const std::vector<Goal>& keep, const plan::Answer& envelope) {
+    std::vector<plan::Answer> out(spaces.size());
+    // Half of them on a second core: each plan stands alone.
+    const auto every_other = [&](std::size_t first) {
+        for (std::size_t k = first; k < spaces.size(); k += 2) out[k] = best(spaces[k], xp, keep, envelope);
+    };
+    std::future<void> other;
+    if (spaces.size() > 1) other = std::async(std::launch::async, every_other, 1);
+    every_other(0);
+    if (other.valid()) other.get();
+    return out;
+}
+
 const plan::Answer& Planner::envelope(const Bases& lo, const Bases& hi, const std::vector<Point>& points,
                                       std::size_t i) {
     if (envelopes_.size() < points.size()) envelopes_.resize(points.size());
     if (!envelopes_[i]) {
         // Every milestone asks the same space for its first keep: what one
         // proves of a value's cheapest build serves all the others.
-        if (!curve_) curve_ = std::make_unique<plan::Envelope>(start_, plan::Bounds{lo, hi}, keep_first_, points.back().xp);
+        if (!curve_)
+            curve_ = std::make_unique<plan::Envelope>(start_, plan::Bounds{lo, hi}, keep_first_, points.back().xp);
         // The planner gives a search out of time a second more to polish
         // its build: past the limit, none is started.
-        envelopes_[i] = clock_.out_of_time() ? plan::Answer{} : curve_->at(points[i].xp, clock_.left(), options_.cancelled);
+        envelopes_[i] =
+            clock_.out_of_time() ? plan::Answer{} : curve_->at(points[i].xp, clock_.left(), options_.cancelled);
         done();
     }
     return *envelopes_[i];
@@ -94,10 +111,11 @@ std::vector<Bases> Planner::chain(const Bases& lo, const Bases& hi, const std::v
         add(i, here);
         // Bounds that hold the envelope's own build have it for their best,
         // where the first keep is all there is to it.
+        std::vector<plan::Bounds> spaces;
         const auto candidate = [&](const plan::Bounds& bounds) {
             if (keep.size() == 1 && here.sheet && at_least(here.bases, bounds.lo) && at_least(bounds.hi, here.bases))
                 return;
-            add(i, best(bounds, points[i].xp, keep, here));
+            spaces.push_back(bounds);
         };
         for (std::size_t j = i + 1; j < points.size() && j <= i + kLookahead; ++j)
             if (const plan::Answer& e = envelope(lo, hi, points, j); e.sheet) candidate(plan::Bounds{lo, e.bases});
@@ -112,6 +130,7 @@ std::vector<Bases> Planner::chain(const Bases& lo, const Bases& hi, const std::v
             }
             candidate(plan::Bounds{from, hi});
         }
+        for (const plan::Answer& a : best_in_each(spaces, points[i].xp, keep, here)) add(i, a);
         for (Node& n : nodes[i]) {
             for (std::size_t k = 0; k < before.size(); ++k) {
                 if ((before[k].came < 0 && i > 0) || !at_least(n.bases, before[k].bases)) continue;

@@ -171,6 +171,9 @@ public:
     // `envelope` is the whole space's answer for the same experience.
     plan::Answer best(const plan::Bounds& bounds, double xp, const std::vector<Goal>& keep,
                       const plan::Answer& envelope);
+    // best() in each space, two at a time.
+    std::vector<plan::Answer> best_in_each(const std::vector<plan::Bounds>& spaces, double xp,
+                                           const std::vector<Goal>& keep, const plan::Answer& envelope);
     // One stop per milestone, as many as the time allowed from the first on.
     std::vector<Bases> chain(const Bases& lo, const Bases& hi, const std::vector<Point>& points,
                              const std::vector<Goal>& keep);
