@@ -1,5 +1,5 @@
-// The exact method: every build between FROM and GOAL worked out through the
-// engine, and the best order of raises over all of them.
+// The exact method: every build between FROM and GOAL with the engine's
+// figures, and the best order of raises over all of them.
 
 #include <algorithm>
 #include <utility>
@@ -21,8 +21,9 @@ double space_size(const Bases& lo, const Bases& hi) {
     return n;
 }
 
-Space::Space(Sheet start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep, double reach)
-    : start_(std::move(start)), lo_(lo), keep_(keep), reach_(reach) {
+Space::Space(Sheet start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep, double reach,
+             Weighing weighing)
+    : start_(std::move(start)), lo_(lo), hi_(hi), keep_(keep), reach_(reach), weighing_(weighing) {
     for (int i = 0; i < kRows; ++i)
         if (hi[at(i)] > lo[at(i)]) rows_.push_back(i);
     n_ = static_cast<std::size_t>(space_size(lo, hi));
@@ -50,6 +51,11 @@ bool Space::weigh(const Clock& clock, double most) {
     xp_.assign(n_, 0);
     kept_.assign(n_ * keep_.size(), 0);
     Sheet sheet = start_;
+    // Without a Sheet where the weigher gives the engine's figures at FROM;
+    // it does for every build then.
+    const plan::Weigher weigher(start_, {lo_, hi_});
+    const bool by_weigher = weighing_ == Weighing::fast && weigher.agrees(start_, lo_, keep_, keep_.size());
+    const std::size_t width = keep_.size();
     std::size_t weighed = 0;
     for (std::size_t index = 0; index < n_; ++index) {
         if (index % kBetweenLooks == 0 && (clock.cancelled() || clock.out_of_time())) return false;
@@ -61,14 +67,20 @@ bool Space::weigh(const Clock& clock, double most) {
             reached = b[at(rows_[k])] > lo_[at(rows_[k])] && state_[index - stride_[k]] == within;
         if (!reached) continue;
         if (static_cast<double>(++weighed) > most) return false;
-        // A row at FROM's base keeps FROM's text, as a player leaves it.
-        for (int row : rows_)
-            sheet.rows[at(row)].base = b[at(row)] == lo_[at(row)] ? start_.rows[at(row)].base : to_text(b[at(row)]);
-        calculate_Click(sheet);
-        xp_[index] = sheet.xp;
-        state_[index] = sheet.xp <= reach_ ? within : past;
-        const std::vector<double> v = kept_of(sheet, keep_);
-        std::copy(v.begin(), v.end(), kept_.begin() + static_cast<std::ptrdiff_t>(index * keep_.size()));
+        double* const kept = kept_.data() + index * width;
+        if (by_weigher) {
+            xp_[index] = weigher.xp(b);
+            for (std::size_t g = 0; g < width; ++g) kept[g] = weigher.value(b, keep_[g]);
+        } else {
+            // A row at FROM's base keeps FROM's text, as a player leaves it.
+            for (int row : rows_)
+                sheet.rows[at(row)].base = b[at(row)] == lo_[at(row)] ? start_.rows[at(row)].base : to_text(b[at(row)]);
+            calculate_Click(sheet);
+            xp_[index] = sheet.xp;
+            const std::vector<double> v = kept_of(sheet, keep_);
+            std::copy(v.begin(), v.end(), kept);
+        }
+        state_[index] = xp_[index] <= reach_ ? within : past;
     }
     return true;
 }
@@ -79,11 +91,12 @@ bool Space::weigh(const Clock& clock, double most) {
 // raises, found by a pass over every build in order of its bases.
 std::vector<Bases> Space::stops(const std::vector<Point>& points, std::size_t order, const Clock& clock) const {
     // The milestones settled while the route stands at a build: those the next
-    // raise's experience passes.
+    // raise's experience passes (the points come in order of experience).
+    const auto first_from = [&](double xp) {
+        return std::partition_point(points.begin(), points.end(), [xp](const Point& p) { return p.xp < xp; });
+    };
     const auto passed = [&](double here, double next) {
-        double count = 0;
-        for (const Point& p : points) count += here <= p.xp && p.xp < next;
-        return count;
+        return next <= here ? 0.0 : static_cast<double>(first_from(next) - first_from(here));
     };
     const std::size_t width = order + 1;
     std::vector<double> best(n_ * width, 0);

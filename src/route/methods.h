@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plan/plan.h"
+#include "plan/weigh.h"
 #include "route/route.h"
 #include "sheet/sheet.h"
 
@@ -58,14 +59,26 @@ struct Raise {
     std::vector<double> kept;
 };
 
+// How the walk and the spaces weigh the builds they look at: without a Sheet
+// where that gives the engine's figures, or each through the engine (what
+// the tests hold the first to).
+enum class Weighing { fast, engine };
+
 // The single raises from one build to another, in order, through the engine.
 // It records every keep goal's value but orders by the first `order` of them.
 // It ends between two raises once the route is cancelled; out of time, it
 // raises what is left row by row, weighing nothing.
 class Walker {
 public:
-    Walker(const Sheet& from, const std::vector<Goal>& keep, std::size_t order, const Clock& clock)
-        : keep_(keep), order_(order), clock_(clock), sheet_(from), bases_(bases_of(from)) {}
+    Walker(const Sheet& from, const std::vector<Goal>& keep, std::size_t order, const Clock& clock,
+           Weighing weighing = Weighing::fast)
+        : keep_(keep),
+          order_(order),
+          clock_(clock),
+          sheet_(from),
+          bases_(bases_of(from)),
+          weighing_(weighing),
+          weigher_(from, reach(from)) {}
 
     std::vector<Raise>& raises() { return raises_; }
     bool hurried() const { return hurried_; }
@@ -84,12 +97,17 @@ private:
         return {kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(order_)};
     }
     bool straight_to(const Bases& target);
+    // Every build the walk can raise to from `from`.
+    static plan::Bounds reach(const Sheet& from);
 
     const std::vector<Goal>& keep_;
     std::size_t order_;
     const Clock& clock_;
     Sheet sheet_;
     Bases bases_;
+    Weighing weighing_;
+    // Weighs the look-ahead builds where it agrees with the engine.
+    plan::Weigher weigher_;
     std::vector<Raise> raises_;
     bool hurried_ = false;
 };
@@ -123,13 +141,14 @@ double space_size(const Bases& lo, const Bases& hi);
 inline constexpr double kWindowBox = 100000;
 inline constexpr double kWindowWeighed = kExactSpace;
 
-// Every build of the space through the engine once, or only those within
+// Every build of the space weighed once, as the engine shows it, or only those within
 // `reach` experience and the raises just past it; the best path over them for
 // any number of the keep goals.
 class Space {
 public:
     // `start` is the build at `lo`: a row at its base keeps its text.
-    Space(Sheet start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep, double reach);
+    Space(Sheet start, const Bases& lo, const Bases& hi, const std::vector<Goal>& keep, double reach,
+          Weighing weighing = Weighing::fast);
     // False when cancelled, out of time, or past `most` builds to weigh.
     bool weigh(const Clock& clock, double most);
     // The best path ordered by the first `order` keep goals: every build to
@@ -146,9 +165,10 @@ private:
     enum : char { unreached, within, past };
 
     Sheet start_;
-    Bases lo_;
+    Bases lo_, hi_;
     const std::vector<Goal>& keep_;
     double reach_;
+    Weighing weighing_;
     std::vector<int> rows_;
     std::vector<std::size_t> stride_;
     std::size_t n_ = 0;

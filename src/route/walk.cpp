@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "experience/experience.h"
@@ -27,6 +28,12 @@ void Walker::raise(int row) {
     raises_.push_back({row, bases_[at(row)], sheet_.xp, sheet_.level, kept_of(sheet_, keep_)});
 }
 
+plan::Bounds Walker::reach(const Sheet& from) {
+    plan::Bounds b{bases_of(from), {}};
+    for (int i = 0; i < kRows; ++i) b.hi[at(i)] = std::max<int>(b.lo[at(i)], from.cap[at(i)]);
+    return b;
+}
+
 // The raises up to `target`, the row whose next run gains the most of the
 // ordered goals per experience first (the first goal first, later ones on a
 // tie), looking along each row as far as the tens of a base; where nothing
@@ -35,36 +42,57 @@ void Walker::raise(int row) {
 // values is taken only when every run does: that build is what the milestone
 // shows. A cancel is seen before every raise and every row weighed: a long
 // walk must not outlast its window.
+//
+// The builds looked at are weighed without a Sheet while the weigher gives
+// the engine's figures at the build the walk stands at; else each goes
+// through the engine.
 bool Walker::order_to(const Bases& target, double settled) {
+    struct Choice {
+        int row = -1, k = 0;
+        std::vector<double> rate;
+    };
+    std::vector<double> rate;
     for (;;) {
         if (hurried_ || clock_.out_of_time()) return straight_to(target);
-        struct Choice {
-            int row = -1, k = 0;
-            std::vector<double> rate;
-        } best, safe;
+        Choice best, safe;
         int idle_row = -1, idle_k = 0;
         double idle_xp = 0;
         const std::vector<double> now = ordered(kept_of(sheet_, keep_));
         const bool before = sheet_.xp <= settled;
+        const bool weighed =
+            weighing_ == Weighing::fast && weigher_.within(target) && weigher_.agrees(sheet_, bases_, keep_, order_);
+        Bases look = bases_;
         for (int i = 0; i < kRows; ++i) {
             if (clock_.cancelled()) return false;
             const int left = std::min(target[at(i)] - bases_[at(i)], kLookAlong);
-            Sheet s = sheet_;
+            std::optional<Sheet> s;
+            if (!weighed && left > 0) s = sheet_;
             int unchanged = 0;
             double first_xp = 0;
             bool lowers = false;
             for (int k = 1; k <= left; ++k) {
-                s.rows[at(i)].base = to_text(bases_[at(i)] + k);
-                calculate_Click(s);
-                const double xp = s.xp - sheet_.xp;
-                std::vector<double> rate = ordered(kept_of(s, keep_));
-                if (before && s.xp <= settled) lowers = rate < now;
+                double xp_after;
+                if (weighed) {
+                    look[at(i)] = bases_[at(i)] + k;
+                    // The engine's experience is the rows' sum, in whole numbers.
+                    xp_after = sheet_.xp + (weigher_.cost(i, look[at(i)]) - weigher_.cost(i, bases_[at(i)]));
+                    rate.resize(order_);
+                    for (std::size_t g = 0; g < order_; ++g) rate[g] = weigher_.value(look, keep_[g]);
+                } else {
+                    s->rows[at(i)].base = to_text(bases_[at(i)] + k);
+                    calculate_Click(*s);
+                    xp_after = s->xp;
+                    rate = ordered(kept_of(*s, keep_));
+                }
+                const double xp = xp_after - sheet_.xp;
+                if (before && xp_after <= settled) lowers = rate < now;
                 if (rate == now && unchanged == k - 1) ++unchanged;
                 if (k == 1) first_xp = xp;
                 for (std::size_t g = 0; g < rate.size(); ++g) rate[g] = (rate[g] - now[g]) / std::max(xp, 1e-9);
                 if (best.row < 0 || rate > best.rate) best = {i, k, rate};
-                if (!lowers && (safe.row < 0 || rate > safe.rate)) safe = {i, k, std::move(rate)};
+                if (!lowers && (safe.row < 0 || rate > safe.rate)) safe = {i, k, rate};
             }
+            look[at(i)] = bases_[at(i)];
             if (unchanged > 0 && (idle_row < 0 || first_xp < idle_xp)) {
                 idle_row = i;
                 idle_k = unchanged;

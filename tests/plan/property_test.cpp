@@ -2,9 +2,11 @@
 #include <rapidcheck/gtest.h>
 
 #include "answers/plan_answers.h"
+#include "derived/value_rules.h"
 #include "oracle.h"
 #include "plan/plan.h"
 #include "plan/search.h"
+#include "plan/weigh.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
 
@@ -52,6 +54,98 @@ RC_GTEST_PROP(PlanModel, FiguresAreTheEngines, ()) {
     RC_ASSERT("Armor: " + to_text(f.armor) == s.arm);
     RC_ASSERT("Speed: " + to_text(f.speed) == s.spd);
     RC_ASSERT(f.xp == s.xp);
+}
+
+// Every goal a build has: each final value and the three summary values.
+std::vector<Goal> every_goal() {
+    std::vector<Goal> all = {{Measure::weapon, -1}, {Measure::armor, -1}, {Measure::speed, -1}};
+    for (int i = 0; i < kBonusRows; ++i) all.push_back({Measure::row, i});
+    return all;
+}
+
+// The build typed into `sheet` itself, as a walk retypes one sheet build
+// after build.
+void retype(Sheet& sheet, const Bases& bases) {
+    for (int i = 0; i < kRows; ++i)
+        if (int_part(*to_number(sheet.rows[at(i)].base)) != bases[at(i)])
+            sheet.rows[at(i)].base = to_text(bases[at(i)]);
+    calculate_Click(sheet);
+}
+
+// Where the weigher says it is exact, its figures for builds up to a few
+// hundred levels above a random source (one row raised, as a walk looks
+// along it, or every row anywhere) are the engine's, whether each build is
+// typed into the source or one after the other into the same sheet. It is
+// exact on every ordinary source; beyond them, huge Profession gear and
+// Maxing Bless ticked without its value may make it say no.
+RC_GTEST_PROP(PlanWeigher, ExactFiguresAreTheEngines, ()) {
+    Sheet s = random_source();
+    const int kind = *rc::gen::inRange(0, 4);
+    if (kind == 1) s.athl = *rc::gen::element(2.2, 0.1, 29.7);
+    if (kind == 2)
+        s.rows[kProfession].gear =
+            *rc::gen::element<std::string>("1000000000", "-1000000000", "1000000000000000", "-5000000000000", "1e300");
+    if (kind == 3) s.maxbless = 1, s.bless = 0;
+    calculate_Click(s);
+    const Bases now = bases_of(s);
+    Bounds b{now, now};
+    for (int i = 0; i < kRows; ++i)
+        if (!is_hidden_row(s.id(), i))
+            b.hi[at(i)] = std::min<int>(s.cap[at(i)], now[at(i)] + *rc::gen::inRange(0, 300));
+    const Weigher w(s, b);
+    if (kind <= 1) RC_ASSERT(w.exact());
+    RC_CLASSIFY(w.exact(), "exact");
+    RC_ASSERT(w.agrees(s, now, every_goal(), every_goal().size()) == w.exact());
+    if (!w.exact()) return;
+    Sheet one = s;
+    for (int n = 0; n < 8; ++n) {
+        Bases x = now;
+        if (*rc::gen::arbitrary<bool>()) {
+            const int row = *rc::gen::inRange(0, kRows);
+            x[at(row)] = std::min(b.hi[at(row)], x[at(row)] + *rc::gen::inRange(1, 13));
+        } else {
+            for (int i = 0; i < kRows; ++i) x[at(i)] = *rc::gen::inRange(b.lo[at(i)], b.hi[at(i)] + 1);
+        }
+        RC_ASSERT(w.within(x));
+        const Sheet typed = typed_build(s, x);
+        retype(one, x);
+        RC_ASSERT(w.xp(x) == typed.xp);
+        RC_ASSERT(one.xp == typed.xp);
+        for (const Goal& g : every_goal()) {
+            RC_ASSERT(w.value(x, g) == goal_value(typed, g));
+            RC_ASSERT(goal_value(one, g) == goal_value(typed, g));
+        }
+        RC_ASSERT(w.agrees(typed, x, every_goal(), every_goal().size()));
+    }
+}
+
+// An own Bless value that comes out at exactly Maxing Bless's, the box
+// unticked, is worked out again on the next build: the Wisdom it feeds grows
+// with Bless above it.
+TEST(PlanWeigherBless, AnOwnValueAtTheMaxedOneIsWorkedOutAgain) {
+    Sheet s = new_sheet(ClassId::seyan);
+    s.rows[kWisdom].base = s.rows[kIntuition].base = "480";
+    s.rows[kBlessRow].base = "462";
+    s.rows[kBlessRow].gear = "250";
+    calculate_Click(s);
+    ASSERT_EQ(s.bless, kMaxedBless);
+    const Bases now = bases_of(s);
+    Bounds b{now, now};
+    for (int row : {kWisdom, kIntuition, kBlessRow}) b.hi[at(row)] += 10;
+    const Weigher w(s, b);
+    ASSERT_TRUE(w.exact());
+    bool changed = false;
+    for (int up = 0; up <= 10; up += 2) {
+        for (int row : {kWisdom, kBlessRow}) {
+            SCOPED_TRACE(std::string(row_caption(row)) + " +" + std::to_string(up));
+            Bases x = now;
+            x[at(row)] += up;
+            const Sheet typed = typed_build(s, x);
+            changed = changed || typed.bless != kMaxedBless;
+            for (const Goal& g : every_goal()) EXPECT_EQ(w.value(x, g), goal_value(typed, g)) << goal_name(g);
+        }
+    }
+    EXPECT_TRUE(changed);
 }
 
 const std::vector<Goal> kGoals = {{Measure::weapon, -1}, {Measure::armor, -1}, {Measure::speed, -1},
