@@ -509,7 +509,8 @@ Model make_model(const Sheet& source, const Bounds& bounds) {
     m.speed_skill = r.speed_skill_counts;
     m.mage_armor = r.armor_from_spells;
     m.capped_apart = r.bless_capped_apart;
-    if (source.bless == kMaxedBless)
+    // As the engine reads it: an own value can come out at the maxed one.
+    if (source.bless == kMaxedBless && source.maxbless == 1)
         m.bless = Model::Bless::maxed;
     else
         m.bless = r.bless_from_row ? Model::Bless::from_row : Model::Bless::none;

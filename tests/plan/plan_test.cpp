@@ -4,6 +4,7 @@
 #include "oracle.h"
 #include "plan/plan.h"
 #include "plan/search.h"
+#include "recalc/recalc.h"
 
 namespace quorvel::plan {
 namespace {
@@ -52,6 +53,31 @@ TEST(Plan, WeaponAtTheLastTensStep) {
     EXPECT_EQ(a.xp, 5222742);
     EXPECT_EQ(a.sheet->rows[10].base, "110");
     EXPECT_EQ(a.sheet->wv, "Weapon: 150");
+}
+
+// An own Bless value that comes out at exactly Maxing Bless's, the box
+// unticked, still rises with the rows that feed it: a plan that held it at
+// the maxed value paid for a dearer Bless build and called it optimal.
+TEST(Plan, AnOwnBlessAtTheMaxedValueStillRises) {
+    Sheet seyan = new_sheet(ClassId::seyan);
+    seyan.rows[3].base = seyan.rows[4].base = "480";  // Wisdom, Intuition
+    seyan.rows[21].base = "462";
+    seyan.rows[21].gear = "250";
+    calculate_Click(seyan);
+    ASSERT_EQ(seyan.bless, 1000);
+    ASSERT_EQ(seyan.maxbless, 0);
+    const Bounds bounds = reduced(seyan, {{3, 480, 490}, {4, 480, 490}, {21, 462, 470}});
+    for (const double bless : {1152.0, 1156.0, 1160.0}) {
+        SCOPED_TRACE(bless);
+        Question q;
+        q.reach = {reach("Bless", bless)};
+        const Answer a = solve(seyan, bounds, q);
+        const oracle::Oracle o = oracle::brute_force(seyan, bounds, q.reach);
+        ASSERT_TRUE(o.found);
+        ASSERT_EQ(a.outcome, Outcome::optimal);
+        EXPECT_EQ(a.xp, o.xp);
+        EXPECT_EQ(a.bases, o.bases);
+    }
 }
 
 TEST(Plan, UnreachableTargetsSayHowFarTheyGo) {
