@@ -1,6 +1,7 @@
 // The lower bounds that cut the search, each argued beside it.
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "plan/tree.h"
@@ -122,4 +123,236 @@ double Search::root_need() const {
     return best;
 }
 
+// Each group whose cost hangs, at least, on one whole value that only rises
+// with the totals (a line): a row alone on its stat part; the Speed Skill on
+// twice the stats' speed share plus its stat part, since the speed reaches
+// its target only if the skill's base and bonus make up twice what the base
+// lacks less the part (the half is taken whole, the skill limit only lowers
+// it); Body Control on its stat part, with the cheapest weapon row by tens
+// of its base (the only way the base counts) and without the rows' own
+// floors, the beating of the others or the armor, which only add. Each
+// enumerated row's cost gets its lower convex hull, so that a trade of its
+// base against the totals is a search on the hull's slopes.
+void Search::plan_lines() {
+    for (Group& g : groups_) {
+        if (g.kind == Group::Kind::row && g.row >= 7) g.line = Group::Line::part;
+        if (g.kind == Group::Kind::speed && m_.speed_skill) g.line = Group::Line::speed;
+        if (g.kind == Group::Kind::weapon && g_.weapon != kNone && m_.fighter) g.line = Group::Line::weapon;
+        if (g.line != Group::Line::weapon) continue;
+        // Each weapon row at the least base of each tens step, with the least
+        // whole Body Control final value it then needs (the weapon value only
+        // rises with it, so a value below that one less does not do); kept by
+        // cost, each needing less than every cheaper one.
+        std::vector<std::array<double, 2>> all;
+        for (int w = kFirstWeapon; w <= kLastWeapon; ++w) {
+            std::vector<int> candidates{m_.lo(w)};
+            for (int x = 10 * (m_.lo(w) / 10 + 1); x <= kTensCap && x <= m_.hi(w); x += 10) candidates.push_back(x);
+            for (int bw : candidates) {
+                const double b8 = w == kHandToHand ? bw : m_.lo(kHandToHand);
+                const int need =
+                    least(-(1 << 20), 1 << 20, [&](int f) { return ar_.weapon_of(w, bw, b8, f) >= g_.weapon; });
+                if (need <= 1 << 20) all.push_back({m_.c(w, bw) - m_.c(w, m_.lo(w)), static_cast<double>(need)});
+            }
+        }
+        std::sort(all.begin(), all.end());
+        for (const auto& p : all)
+            if (g.picks.empty() || p[1] < g.picks.back()[1]) g.picks.push_back(p);
+    }
+    for (int r : outer_) {
+        std::vector<int> idx;  // the hull's vertices
+        for (int v = m_.lo(r); v <= m_.hi(r); ++v) {
+            while (idx.size() >= 2) {
+                const int p = idx[idx.size() - 2], q = idx.back();
+                // Drop q where it lies on or above the line from p to v.
+                if ((m_.c(r, q) - m_.c(r, p)) * (v - p) >= (m_.c(r, v) - m_.c(r, p)) * (q - p))
+                    idx.pop_back();
+                else
+                    break;
+            }
+            idx.push_back(v);
+        }
+        std::vector<double>& h = hull_[at(r)];
+        h.assign(at(m_.hi(r) - m_.lo(r) + 1), 0);
+        for (std::size_t i = 0; i + 1 < idx.size(); ++i) {
+            const int p = idx[i], q = idx[i + 1];
+            for (int v = p; v < q; ++v)
+                h[at(v - m_.lo(r))] = m_.c(r, p) + (m_.c(r, q) - m_.c(r, p)) * (v - p) / (q - p);
+        }
+        h.back() = m_.c(r, m_.hi(r));
+    }
+}
+
+double Search::line_cost(Group& g, int z) const {
+    if (at(z) >= g.on_line.size()) g.on_line.resize(at(z) + 1, std::nan(""));
+    double& kept = g.on_line[at(z)];
+    if (!std::isnan(kept)) return kept;
+    double c = kInf;
+    switch (g.line) {
+        case Group::Line::part: {
+            const int f = own_floor(g.row, z);
+            if (f <= m_.hi(g.row)) c = m_.c(g.row, f) - m_.c(g.row, m_.lo(g.row));
+            break;
+        }
+        case Group::Line::speed: {
+            const double need = 2 * g_.speed - 2 * athlete_speed(m_.athl) - z;
+            const int lo = m_.lo(kSpeedSkill), hi = m_.hi(kSpeedSkill);
+            const int v = least(lo, hi, [&](int x) { return x + ar_.bonus(kSpeedSkill, x) >= need; });
+            if (v <= hi) c = m_.c(kSpeedSkill, v) - m_.c(kSpeedSkill, lo);
+            break;
+        }
+        case Group::Line::weapon: {
+            const int lo19 = m_.lo(kBodyControl), hi19 = m_.hi(kBodyControl);
+            for (const std::array<double, 2>& pick : g.picks) {
+                if (pick[0] >= c) break;
+                const double need = pick[1];
+                const int v = least(lo19, hi19, [&](int x) { return ar_.final_of(kBodyControl, x, z) > need - 1; });
+                if (v <= hi19) c = std::min(c, pick[0] + m_.c(kBodyControl, v) - m_.c(kBodyControl, lo19));
+            }
+            break;
+        }
+        case Group::Line::none: break;
+    }
+    kept = c;
+    return c;
+}
+
+// A second bound of a box, which trades what its low corner saves on the
+// stats against what the groups then cost more. Each lined group costs at
+// least H(z) at its line's value z (above), and H only falls as z rises; nu,
+// the least slope of H from any z of the box down to the high corner's, gives
+// H(z) >= H(z_hi) + nu (z_hi - z) for every build of the box. The line falls
+// with the totals: a stat part by a fifth of its three totals' fall, less the
+// high corner's remainder over five (2 where a total may be negative or not
+// whole). A total falls with its own base at least one for one; where the
+// high corner's bonus is at the gear cap (or the bless at its half cap, kept
+// apart), also by the cap's share of the base less the share's fraction at
+// the high corner, since the bonus never exceeds the cap; where it is below,
+// by all the bless quarter loses, which is at least a quarter of the bless
+// value's fall less its remainder (the bless value falls at least as its base
+// does, and stays whole and not negative). So the groups
+// cost at least a linear sum over the enumerated bases' falls below the high
+// corner, each row's weight its share of the slopes; with every row's cost
+// at least its hull, each row's least of hull plus weighted fall over its
+// range, and their sum, bound the box. Inexact sums are covered by a margin.
+double Search::traded(std::array<int, 5>& a, std::array<int, 5>& b, const std::array<int, 7>& s_hi, int b21_hi,
+                      double fixed, double lim) {
+    const Totals th = ar_.totals(s_hi, b21_hi);
+    const Totals tl = ar_totals_low_.totals(s_, b21_);
+    bool whole = true;
+    for (int k = kWis; k <= kStr; ++k) whole = whole && tl.t[at(k)] >= 0 && tl.t[at(k)] == std::floor(tl.t[at(k)]);
+    std::array<double, 7> lambda{};
+    double c = fixed + inner_lo_;
+    for (Group& g : groups_) {
+        int z_hi = 0, z_lo = 0;
+        std::array<double, 7> alpha{};
+        double drop = 0;
+        // A whole part int(x / 5) of a sum x falls by at least the sum's fall
+        // less its remainder at the high corner, over five.
+        const auto fifth = [&](double x_hi, double times) {
+            drop += times * (whole ? (x_hi - 5 * std::floor(x_hi / 5)) / 5 : 2);
+        };
+        const auto part_of = [&](int row, double each) {
+            const Triple& tr = triple(row);
+            for (int k : {tr.a, tr.b, tr.c}) alpha[at(k)] += each / 5;
+            z_hi += static_cast<int>(Arith::part(th, row));
+            z_lo += static_cast<int>(Arith::part(tl, row));
+            fifth(th.t[at(tr.a)] + th.t[at(tr.b)] + th.t[at(tr.c)], each);
+        };
+        switch (g.line) {
+            case Group::Line::none: break;
+            case Group::Line::part: part_of(g.row, 1); break;
+            case Group::Line::weapon: part_of(kBodyControl, 1); break;
+            case Group::Line::speed:
+                part_of(kSpeedSkill, 1);
+                z_hi += 2 * static_cast<int>(stats_speed(th.t[kAgi], th.t[kStr]));
+                z_lo += 2 * static_cast<int>(stats_speed(tl.t[kAgi], tl.t[kStr]));
+                alpha[kAgi] += 4.0 / 5;
+                alpha[kStr] += 2.0 / 5;
+                fifth(2 * th.t[kAgi] + th.t[kStr], 2);
+                break;
+        }
+        const double h_hi = g.line == Group::Line::none || z_lo < 0 ? kInf : line_cost(g, z_hi);
+        if (h_hi == kInf) {
+            c += g.last;
+            continue;
+        }
+        // H is not convex (the weapon's tens steps, the skill limit): every
+        // z of the box counts.
+        double nu = kInf;
+        for (int z = z_hi - 1; z >= z_lo; --z) nu = std::min(nu, (line_cost(g, z) - h_hi) / (z_hi - z));
+        if (nu == kInf) nu = 0;
+        c += h_hi - nu * drop;
+        for (int k = kWis; k <= kStr; ++k) lambda[at(k)] += nu * alpha[at(k)];
+    }
+    std::array<double, 7> weight{};  // per unit of each base's fall
+    double w21 = 0;
+    const double bless_hi = ar_.bless(s_hi, b21_hi);
+    const double q = bless_quarter(bless_hi);
+    // The quarter falls by at least the bless value's fall less its remainder.
+    const double q_rest = (bless_hi - 4 * q) / 4;
+    const bool by_bless = b21_outer_ && m_.gear[21] >= 0 && ar_.bless(s_, b21_) >= 0 && bless_hi < 1e15 &&
+                          bless_hi == std::floor(bless_hi);
+    const auto enumerated = [&](int r) { return std::find(outer_.begin(), outer_.end(), r) != outer_.end(); };
+    double by_quarter = 0;  // the slopes of the totals the quarter raises
+    for (int k = kWis; k <= kStr; ++k) {
+        const int v = s_hi[at(k)];
+        const double gb = ar_.bonus(k, v);
+        const double share = m_.capped_apart ? 0.5 : m_.f;
+        const double cap = m_.capped_apart ? bless_half_cap(v) : gear_cap(m_.f, v);
+        const bool capped = m_.capped_apart ? q >= cap : clamped16(gb + q) >= cap;
+        const bool own = enumerated(k);
+        weight[at(k)] = own ? lambda[at(k)] : 0;
+        if (capped && own) {
+            const std::size_t i = at(static_cast<int>(std::find(outer_.begin(), outer_.end(), k) - outer_.begin()));
+            // The cap's share pays only over a fall of a few bases.
+            if (share * (b[i] - a[i]) > 2) {
+                weight[at(k)] += lambda[at(k)] * share;
+                c -= lambda[at(k)] * (share * v - cap);
+            }
+        } else if (!capped && by_bless && std::fabs(gb + q) <= 32767) {
+            by_quarter += lambda[at(k)];
+        }
+    }
+    // The bless value's stat part falls with Wisdom and Intuition too, where
+    // the skill limit holds back no build of the box (the part at most twice
+    // the least Bless): by a fifth of their subtotals' fall (one and two
+    // times; the gear bonuses only fall with them) less the remainder.
+    w21 += by_quarter / 4;
+    c -= by_quarter * q_rest;
+    if (by_quarter > 0 && b21_ >= kFlatLimitBelow) {
+        const double sw = stat_subtotal(s_hi[kWis], m_.g35), si = stat_subtotal(s_hi[kInt], m_.g35);
+        const double sum = sw + 2 * si + ar_.bonus(kWis, s_hi[kWis]) + 2 * ar_.bonus(kInt, s_hi[kInt]);
+        const double lo_sum = stat_subtotal(s_[kWis], m_.g35) + 2 * stat_subtotal(s_[kInt], m_.g35) +
+                              ar_.bonus(kWis, s_[kWis]) + 2 * ar_.bonus(kInt, s_[kInt]);
+        const double p21 = int_part(sum / 5);
+        if (lo_sum >= 0 && sum == std::floor(sum) && p21 <= 2 * b21_) {
+            weight[kWis] += by_quarter / 20;
+            weight[kInt] += by_quarter / 10;
+            c -= by_quarter * (sum - 5 * p21) / 20;
+        }
+    }
+    const std::size_t n = outer_.size();
+    std::array<int, 5> least_at{};
+    std::array<double, 5> least_of{};
+    const auto term = [&](std::size_t i, int x) {
+        const int r = outer_[i];
+        const double w = r == 21 ? w21 : weight[at(r)];
+        return hull_[at(r)][at(x - m_.lo(r))] + w * (b[i] - x);
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        least_at[i] = least(a[i], b[i] - 1, [&](int x) { return term(i, x + 1) - term(i, x) >= 0; });
+        least_of[i] = term(i, least_at[i]);
+        c += least_of[i];
+    }
+    const double margin = 1e-9 * std::fabs(c) + 1;
+    if (c - margin > lim) return c - margin;
+    // Each row's term is convex: the bases whose term leaves the sum above the
+    // limit lie at both ends of its range, and no build there is wanted.
+    for (std::size_t i = 0; i < n; ++i) {
+        const double room = lim + margin - (c - least_of[i]);
+        a[i] = least(a[i], least_at[i], [&](int x) { return term(i, x) <= room; });
+        b[i] = least(least_at[i], b[i], [&](int x) { return term(i, x) > room; }) - 1;
+    }
+    return c - margin;
+}
 }  // namespace quorvel::plan::detail

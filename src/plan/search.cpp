@@ -60,6 +60,7 @@ void Search::plan_outer() {
     if (b21_outer_ && involved(21)) ++width;
     memo_exact_.reset(width);
     plan_groups();
+    plan_lines();
 }
 
 // Where the bless does not hang on the bases, each stat's total hangs on its
@@ -237,6 +238,27 @@ void Search::descend(double fixed) {
         if (point()) {
             leaf(c);
             return;
+        }
+        // The stats traded against the groups (traded()): a box that passes
+        // may still be shrunk at both ends of a row, then searched as the box
+        // it leaves. Where the trade seldom cuts (low targets, cheap stats),
+        // it is tried on one box in sixteen only, so that it costs little.
+        if (trades_ < 256 || 32 * trade_cuts_ >= trades_ || nodes_ % 16 == 0) {
+            std::array<int, 5> a2 = a, b2 = b;
+            const double tr = traded(a2, b2, s_hi, b21_hi, fixed, lim);
+            ++trades_;
+            if (tr > lim) {
+                ++trade_cuts_;
+                return;
+            }
+            open_.back() = std::max(open_.back(), tr);
+            if (a2 != a || b2 != b) {
+                ++trade_cuts_;
+                for (std::size_t i = 0; i < k; ++i)
+                    if (a2[i] > b2[i]) return;
+                self(self, a2, b2, depth);
+                return;
+            }
         }
         std::size_t widest = 0;
         const auto span = [&](std::size_t i) { return m_.c(outer_[i], b[i]) - m_.c(outer_[i], a[i]); };

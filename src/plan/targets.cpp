@@ -472,6 +472,7 @@ double Search::relaxed(const Totals& t, int b21, const Totals& low) {
             c = group_cost(g, t, b21, low);
             g.memo.add(key.data(), h, c);
         }
+        g.last = c;
         if (c == kInf) return kInf;
         cost += c;
     }

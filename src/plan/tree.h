@@ -144,6 +144,7 @@ private:
     double open_bound();
     double reported_ = 0;
     long nodes_ = 0;
+    long trades_ = 0, trade_cuts_ = 0;  // boxes traded() was tried on, and those it cut or shrank
     std::chrono::steady_clock::time_point next_progress_;
     // The distinct stat triples the involved rows read.
     std::vector<Triple> part_triples_;
@@ -160,11 +161,25 @@ private:
         std::vector<Triple> reads;      // the triples whose stat parts it reads
         std::vector<Triple> low_reads;  // and those it reads at the low totals
         FlatMemo<double> memo;
+        double last = 0;  // its cost in relaxed()'s last call
+        // Its cost bounded on one line (traded()): none, a stat part, or
+        // the Speed Skill's need or Body Control's for the weapon.
+        enum class Line { none, part, speed, weapon } line = Line::none;
+        std::vector<double> on_line;               // by the line's whole value; NaN: not worked out
+        std::vector<std::array<double, 2>> picks;  // the weapon's: (rows' cost, Body Control's final value)
     };
     std::vector<Group> groups_;
     void plan_groups();
     double group_cost(const Group& g, const Totals& t, int b21, const Totals& low) const;
     double relaxed(const Totals& t, int b21, const Totals& low);
+    // The box's bound with the stat totals traded against the groups' costs.
+    // Above `lim`, the box is empty; else it is shrunk to the bases whose
+    // builds may cost no more.
+    double traded(std::array<int, 5>& a, std::array<int, 5>& b, const std::array<int, 7>& s_hi, int b21_hi,
+                  double fixed, double lim);
+    double line_cost(Group& g, int z) const;
+    void plan_lines();
+    std::array<std::vector<double>, kRows> hull_;  // a convex minorant of each enumerated row's cost
     FlatMemo<Inner> memo_exact_;
     // The spells' least cost for each extra sum, by what the spells read.
     struct SpellTable {

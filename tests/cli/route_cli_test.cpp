@@ -307,7 +307,8 @@ TEST(RouteCommand, AnEnvelopeNotProvenIsNotClaimed) {
 // A route to a plan the time limit left unproven says so: GOAL is only the
 // best build found.
 TEST(RouteCommand, APlanNotProvenIsSaidToBe) {
-    const Ran r = run({"seyan", "--to-plan", "--reach", "weapon=300", "--time-limit", "0.2", "--every", "50"});
+    const Ran r = run({"seyan", "--to-plan", "--reach", "weapon=250", "--reach", "armor=280", "--reach", "speed=550",
+                       "--reach", "Meditate=555", "--reach", "Perception=600", "--time-limit", "0.2", "--every", "50"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err,
               "quorvel-cli: the plan is NOT proven optimal (the time limit ran out): GOAL is the best build found\n");

@@ -177,9 +177,10 @@ TEST(Plan, OutOfTimeGivesTheBestFoundAndABound) {
 TEST(Plan, CancelledGivesTheBestFoundAndABound) {
     const Sheet seyan = new_sheet(ClassId::seyan);
     Question q;
-    // Among the slowest questions known: weapon, speed and a skill of Wisdom
-    // and Intuition, each far up.
-    q.reach = {reach("weapon", 250), reach("speed", 500), reach("Perception", 600), reach("armor", 200)};
+    // Among the slowest questions known: weapon, armor, speed and skills of
+    // Wisdom and Intuition, each far up.
+    q.reach = {reach("weapon", 250), reach("armor", 280), reach("speed", 550), reach("Meditate", 555),
+               reach("Perception", 600)};
     q.time_limit = 600;
     std::atomic<bool> cancelled{false};
     q.cancelled = &cancelled;

@@ -71,8 +71,8 @@ TEST(PlanStopped, TheBoundOfAStoppedSearchIsWholeExperience) {
     }
 }
 
-// A question the search needs seconds to settle (weapon, speed and Meditate
-// on a Seyan'Du, whose own Bless feeds every stat): the bound it reports when
+// A question the search needs seconds to settle (weapon, armor, speed and
+// skills of Wisdom and Intuition on a Seyan'Du, whose own Bless feeds every stat): the bound it reports when
 // stopped rises as it is given more, and never passes a build it found. It is
 // stopped by its count of boxes rather than by the clock, so that a loaded
 // machine gives the same verdict (the time limit stops it at the same check).
@@ -80,7 +80,8 @@ TEST(PlanStopped, TheBoundOfAStoppedSearchRisesWithItsWork) {
     const Sheet seyan = new_sheet(ClassId::seyan);
     const Bounds bounds = free_bounds(seyan, false);
     Question q;
-    q.reach = {reach("weapon", 250), reach("speed", 450), reach("Meditate", 400)};
+    q.reach = {reach("weapon", 250), reach("armor", 280), reach("speed", 550), reach("Meditate", 555),
+               reach("Perception", 600)};
     double before = 0;
     double first = 0;
     for (const long long boxes : {1LL << 14, 1LL << 17, 1LL << 19}) {

@@ -267,7 +267,7 @@ void close_menu() {
 }
 
 // A Seyan'Du search that runs for many seconds, with builds found early.
-const QStringList kLongTargets{"Weapon", "250", "Speed", "500", "Perception", "600", "Armor", "200"};
+const QStringList kLongTargets{"Weapon", "250", "Armor", "280", "Speed", "550", "Meditate", "555", "Perception", "600"};
 
 void key(QWidget* window, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     // As the platform hands a key on: to the window, for its focus.
