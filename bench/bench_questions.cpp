@@ -243,8 +243,9 @@ void BM_HardQuestions(benchmark::State& state) {
         for (std::size_t i = 0; i < all.size(); ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             answers::PlanQuestion pq{all[i].q, free_bounds(all[i].source, false), {}};
-            const Answer ans = solve(all[i].source, pq.bounds, pq.question);
-            const auto costs = answers::target_costs(all[i].source, pq, ans, t0);
+            const answers::Planned planned = answers::plan_with_costs(all[i].source, pq);
+            const Answer& ans = planned.answer;
+            const auto& costs = planned.costs;
             times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             bool all_proven = ans.outcome == Outcome::optimal;
             for (const answers::TargetCost& c : costs) all_proven = all_proven && c.proven;

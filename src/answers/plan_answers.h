@@ -96,6 +96,16 @@ struct TargetCost {
 std::vector<TargetCost> target_costs(const Sheet& source, const PlanQuestion& question, const plan::Answer& answer,
                                      std::chrono::steady_clock::time_point started);
 
+// The plan (solve_confirmed) and its targets' costs (target_costs) in one:
+// the costs' plans stand alone, so they start beside the plan on a second
+// core, and take the plan's build to start from once it is there. The same
+// answer and costs as the two one after the other, wherever the time allows.
+struct Planned {
+    plan::Answer answer;
+    std::vector<TargetCost> costs;
+};
+Planned plan_with_costs(const Sheet& source, const PlanQuestion& question);
+
 // A target as the answer names it: "Sword>=120".
 std::string target_text(const plan::Target& target);
 

@@ -84,7 +84,6 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.save.empty())
         if (const auto why = refuse_to_replace(o.save, o.force)) throw Failure{*why};
 
-    const plan::Bounds& bounds = asked.bounds;
     plan::Question& q = asked.question;
     bool shown = false;
     if (o.progress) {
@@ -96,8 +95,8 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
                 << group_thousands(p.bound) << "   " << std::flush;
         };
     }
-    const auto started = std::chrono::steady_clock::now();
-    const plan::Answer a = answers::solve_confirmed(source, bounds, q);
+    const answers::Planned planned = answers::plan_with_costs(source, asked);
+    const plan::Answer& a = planned.answer;
     if (shown) err << "\r\033[K" << std::flush;
 
     const std::vector<std::string> failed = answers::outcome_messages(ask, a);
@@ -113,7 +112,7 @@ int plan_or_throw(const PlanOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.save.empty())
         if (const auto why = answers::save_build(*a.sheet, o.save, &warning))
             throw Failure{escaped(o.save) + ": cannot save: " + *why};
-    print_answer(o, source, a, out, answers::target_costs(source, asked, a, started));
+    print_answer(o, source, a, out, planned.costs);
     // Saved, but perhaps not for good: a failure like any other save's.
     if (!warning.empty()) {
         print_error(err, escaped(o.save) + ": " + warning);

@@ -9,6 +9,7 @@
 
 #include "derived/value_rules.h"
 #include "experience/experience.h"
+#include "plan/beside.h"
 #include "plan/search.h"
 #include "recalc/recalc.h"
 #include "sheet/convert.h"
@@ -539,7 +540,7 @@ Answer Envelope::at(double budget, double time_limit, const std::atomic<bool>* c
         if (known(v)) return true;
         if (stopped()) return false;
         std::future<State::Probe> other;
-        if (beside < top && !known(beside)) other = std::async(std::launch::async, search, beside);
+        if (beside < top && !known(beside)) other = plan::beside(search, beside);
         keep(v, search(v));
         if (other.valid()) keep(beside, other.get());
         return true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "plan/beside.h"
 #include "route/methods.h"
 
 namespace quorvel::route::detail {
@@ -53,7 +54,7 @@ std::vector<plan::Answer> Planner::best_in_each(const std::vector<plan::Bounds>&
         for (std::size_t k = first; k < spaces.size(); k += 2) out[k] = best(spaces[k], xp, keep, envelope);
     };
     std::future<void> other;
-    if (spaces.size() > 1) other = std::async(std::launch::async, every_other, 1);
+    if (spaces.size() > 1) other = plan::beside(every_other, 1);
     every_other(0);
     if (other.valid()) other.get();
     return out;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -147,6 +148,52 @@ TEST(PlanOutput, TheCostsShareThePlansTimeLimit) {
         EXPECT_FALSE(too_late[k].proven);
         EXPECT_GE(too_late[k].saved, 0);
         EXPECT_LE(too_late[k].saved, in_time[k].saved);
+    }
+}
+
+// The plan and its costs at once, the costs' plans beside the plan: the
+// same figures as one after the other, and none where there is no build or
+// the player cancelled.
+TEST(PlanOutput, CostsBesideThePlanAreTheCostsAfterIt) {
+    struct Row {
+        const char* name;
+        ClassId id;
+        std::vector<std::string> reach;
+        bool cancelled;
+        std::size_t costs;
+    };
+    const std::vector<Row> rows = {
+        {"four targets", ClassId::seyan, {"Sword=100", "armor=120", "speed=100", "Bless=40"}, false, 4},
+        {"two targets", ClassId::mage, {"Fire=90", "armor=30"}, false, 2},
+        {"one target", ClassId::warr, {"Dagger=8"}, false, 1},
+        {"one out of reach", ClassId::warr, {"Sword=900", "Dagger=20"}, false, 0},
+        {"cancelled", ClassId::warr, {"Sword=100", "weapon=80"}, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Sheet source = new_sheet(row.id);
+        cli::PlanOptions o;
+        o.source = "x";
+        o.reach = row.reach;
+        o.time_limit = "30";
+        cli::PlanQuestion q = cli::plan_question(o, source);
+        ASSERT_EQ(q.problem, "");
+        std::atomic<bool> cancel{row.cancelled};
+        q.question.cancelled = &cancel;
+        const answers::Planned got = answers::plan_with_costs(source, q);
+        EXPECT_EQ(got.costs.size(), row.costs);
+        if (row.cancelled) continue;
+        const plan::Answer a = answers::solve_confirmed(source, q.bounds, q.question);
+        EXPECT_EQ(got.answer.outcome, a.outcome);
+        EXPECT_EQ(got.answer.xp, a.xp);
+        EXPECT_EQ(got.answer.bases, a.bases);
+        const std::vector<answers::TargetCost> after =
+            answers::target_costs(source, q, a, std::chrono::steady_clock::now());
+        ASSERT_EQ(got.costs.size(), after.size());
+        for (std::size_t k = 0; k < after.size(); ++k) {
+            EXPECT_EQ(got.costs[k].saved, after[k].saved) << k;
+            EXPECT_EQ(got.costs[k].proven, after[k].proven) << k;
+        }
     }
 }
 

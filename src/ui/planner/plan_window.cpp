@@ -516,11 +516,8 @@ void PlanWindow::start() {
     say(QStringLiteral("Planning..."), false);
     worker_->start([this, source = std::move(source), pq = std::move(pq)](const Worker::Post& post) mutable {
         pq.question.progress = [this, post](const plan::Progress& p) { post([this, p] { show_progress(p); }); };
-        const auto started = std::chrono::steady_clock::now();
-        auto answer = std::make_shared<plan::Answer>(answers::solve_confirmed(source, pq.bounds, pq.question));
-        auto costs =
-            std::make_shared<std::vector<answers::TargetCost>>(answers::target_costs(source, pq, *answer, started));
-        return std::function<void()>([this, answer, costs] { done(*answer, *costs); });
+        auto planned = std::make_shared<answers::Planned>(answers::plan_with_costs(source, pq));
+        return std::function<void()>([this, planned] { done(planned->answer, planned->costs); });
     });
     set_busy(true);
 }
