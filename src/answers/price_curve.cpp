@@ -1,8 +1,16 @@
 #include "answers/price_curve.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace quorvel::answers {
 namespace {
@@ -58,18 +66,24 @@ std::vector<std::size_t> coarse_to_fine(std::size_t n) {
     return order;
 }
 
-// The value halfway across the gap whose rise is the most above what the
-// slopes beside it would give; nothing once no gap can be halved. Rises are
-// weighed as the log scale shows them: in the ratio of the prices, so that a
-// jump at the cheap end counts as much as one at the dear end.
-std::optional<double> steepest_gap(const std::vector<PricePoint>& known) {
+struct Gap {
+    double lo = 0, hi = 0;  // the values of the found points at its ends
+    double half = 0;
+    double excess = 0;   // its rise above what the slopes beside it would give
+    std::size_t at = 0;  // its place among the gaps
+};
+
+// The gaps that can still be halved, the steepest first: the most above what
+// the slopes beside them would give. Rises are weighed as the log scale shows
+// them: in the ratio of the prices, so that a jump at the cheap end counts as
+// much as one at the dear end.
+std::vector<Gap> gaps_of(const std::vector<PricePoint>& known) {
     std::vector<const PricePoint*> f;
     for (const PricePoint& p : known)
         if (p.found) f.push_back(&p);
     const auto y = [&](std::size_t k) { return std::log10(std::max(f[k]->xp, 1.0)); };
     const auto slope = [&](std::size_t k) { return (y(k + 1) - y(k)) / (f[k + 1]->value - f[k]->value); };
-    std::optional<double> best;
-    double most = 0;
+    std::vector<Gap> gaps;
     for (std::size_t k = 0; k + 1 < f.size(); ++k) {
         const double width = f[k + 1]->value - f[k]->value;
         const double half = f[k]->value + std::floor(width / 2);
@@ -79,14 +93,150 @@ std::optional<double> steepest_gap(const std::vector<PricePoint>& known) {
         if (k > 0) beside = slope(k - 1);
         if (k + 2 < f.size()) beside = std::min(beside, slope(k + 1));
         if (!std::isfinite(beside)) beside = 0;
-        const double excess = y(k + 1) - y(k) - width * std::max(0.0, beside);
-        if (excess > most) {
-            most = excess;
-            best = half;
+        gaps.push_back({f[k]->value, f[k + 1]->value, half, y(k + 1) - y(k) - width * std::max(0.0, beside), k});
+    }
+    // Of gaps as steep, the one of the lowest values first.
+    std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.excess > b.excess; });
+    return gaps;
+}
+
+// The value halfway across the steepest gap; nothing once no gap rises more
+// than the slopes beside it.
+std::optional<double> steepest(const std::vector<Gap>& gaps) {
+    if (gaps.empty() || !(gaps.front().excess > 0)) return std::nullopt;
+    return gaps.front().half;
+}
+
+// The values the jump after the one halving `chosen` can take: halving the
+// chosen gap changes only its own halves and the slopes beside its two
+// neighbours, so the next is one of those or the steepest of the rest.
+std::vector<double> next_jumps(const std::vector<Gap>& gaps, const Gap& chosen) {
+    std::vector<double> next;
+    const auto halve = [&](double lo, double hi) {
+        if (hi - lo >= 2) next.push_back(lo + std::floor((hi - lo) / 2));
+    };
+    halve(chosen.half, chosen.hi);
+    halve(chosen.lo, chosen.half);
+    const auto rest = std::find_if(gaps.begin(), gaps.end(),
+                                   [&](const Gap& g) { return g.at + 1 < chosen.at || g.at > chosen.at + 1; });
+    if (rest != gaps.end()) next.push_back(rest->half);
+    for (const Gap& g : gaps)
+        if (g.at + 1 == chosen.at || g.at == chosen.at + 1) next.push_back(g.half);
+    return next;
+}
+
+// The curve's plans, on threads of their own, each value planned once:
+// asked for again, or planned ahead on a guess that comes true, a value is
+// answered from what was worked out. No plan starts from another's build
+// (Question::hint): a search the clock stops answers with that build, which
+// would then hang on which plans happened to be done.
+class Plans {
+public:
+    struct Answer {
+        bool stopped = false;
+        std::optional<PricePoint> point;
+    };
+
+    Plans(const CurveAsk& q, const std::atomic<bool>* cancelled, unsigned threads) : q_(q), cancelled_(cancelled) {
+        for (unsigned k = 0; k < std::max(threads, 1u); ++k) threads_.emplace_back([this] { work(); });
+    }
+    ~Plans() {
+        {
+            const std::lock_guard lock(m_);
+            ending_ = true;
+        }
+        stop_ = true;  // guesses that did not come true
+        changed_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    Plans(const Plans&) = delete;
+    Plans& operator=(const Plans&) = delete;
+
+    // The values to plan next, in this order, in place of those not begun. A
+    // guess is planned only while a thread is free of what was asked.
+    void ahead(const std::vector<double>& values, bool guesses) {
+        const std::lock_guard lock(m_);
+        queue_.clear();
+        for (double v : values)
+            if (!slots_.count(v) && std::find(queue_.begin(), queue_.end(), v) == queue_.end()) queue_.push_back(v);
+        guesses_ = guesses;
+        choosing_ = false;
+        changed_.notify_all();
+    }
+
+    Answer get(double v) {
+        std::unique_lock lock(m_);
+        if (!slots_.count(v)) {
+            queue_.erase(std::remove(queue_.begin(), queue_.end(), v), queue_.end());
+            queue_.push_front(v);
+        }
+        awaited_ = v;
+        choosing_ = false;
+        changed_.notify_all();
+        for (;;) {
+            // The plans watch a flag of their own, set from here when the
+            // caller's is, and when the curve ends with guesses still running.
+            if (cancelled_ && *cancelled_) stop_ = true;
+            if (stop_) return {true, {}};
+            const auto at = slots_.find(v);
+            if (at != slots_.end() && at->second.done) {
+                if (at->second.failed) std::rethrow_exception(at->second.failed);
+                return {at->second.cut, at->second.point};
+            }
+            changed_.wait_for(lock, std::chrono::milliseconds(5));
         }
     }
-    return best;
-}
+
+private:
+    struct Slot {
+        bool done = false;
+        bool cut = false;                 // by the flag: not a point of its time limit
+        std::optional<PricePoint> point;  // none for a value out of reach
+        std::exception_ptr failed;        // thrown where the value is asked: a guess may never be
+    };
+
+    void work() {
+        std::unique_lock lock(m_);
+        for (;;) {
+            changed_.wait(lock, [this] { return ending_ || (!choosing_ && !queue_.empty()); });
+            if (ending_) return;
+            const double v = queue_.front();
+            queue_.pop_front();
+            Slot& slot = slots_[v];
+            lock.unlock();
+            std::optional<PricePoint> point;
+            std::exception_ptr failed;
+            try {
+                point = price_of(q_, v, &stop_);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            const bool cut = stop_;
+            lock.lock();
+            slot.point = std::move(point);
+            slot.failed = failed;
+            slot.cut = cut;
+            slot.done = true;
+            // Until the caller has chosen from it what comes next, no thread
+            // takes up an old guess in its place.
+            if (v == awaited_ && guesses_) choosing_ = true;
+            changed_.notify_all();
+        }
+    }
+
+    const CurveAsk& q_;
+    const std::atomic<bool>* cancelled_;
+    std::atomic<bool> stop_{false};
+    std::mutex m_;
+    std::condition_variable changed_;
+    std::map<double, Slot> slots_;  // begun, by value
+    std::deque<double> queue_;
+    std::optional<double> awaited_;
+    bool guesses_ = false;
+    bool choosing_ = false;
+    bool ending_ = false;
+    std::vector<std::thread> threads_;  // last: they start on the rest
+};
 
 }  // namespace
 
@@ -119,45 +269,49 @@ std::size_t planned_points(double from, double most, std::optional<double> chose
     return curve_values(from, most, chosen, kEvenPoints).size() + (most > from + 2 ? kJumpPoints : 0);
 }
 
-bool price_curve(const CurveAsk& q, const std::atomic<bool>* cancelled, const CurveCalls& calls) {
-    const auto stopped = [cancelled] { return cancelled && cancelled->load(); };
+bool price_curve(const CurveAsk& q, const std::atomic<bool>* cancelled, const CurveCalls& calls, unsigned threads) {
     const double from = plan::goal_value(q.source, q.goal);
     const double most = most_of(q, from, cancelled);
     // Cut short, the most is only a floor: no range to draw on.
-    if (stopped()) return false;
+    if (cancelled && *cancelled) return false;
     const std::vector<double> values = curve_values(from, most, q.chosen, kEvenPoints);
     if (calls.range) calls.range(from, most);
+    std::vector<double> order;
+    for (std::size_t i : coarse_to_fine(values.size())) order.push_back(values[i]);
+    if (q.chosen) {
+        if (const auto at = std::find(order.begin(), order.end(), *q.chosen); at != order.end())
+            std::rotate(order.begin(), at, at + 1);
+    }
+    Plans plans(q, cancelled, threads);
+    plans.ahead(order, false);
     std::vector<PricePoint> known;
+    // The points come in the order they were asked, whichever plan ends first.
     const auto price = [&](double v) {
-        if (stopped()) return false;
-        const std::optional<PricePoint> p = price_of(q, v, cancelled);
-        if (stopped()) return false;  // stopped half way: not a point of its time limit
-        if (p) {
+        const Plans::Answer a = plans.get(v);
+        if (a.stopped || (cancelled && *cancelled)) return false;
+        if (a.point) {
             known.insert(std::upper_bound(known.begin(), known.end(), v,
                                           [](double x, const PricePoint& k) { return x < k.value; }),
-                         *p);
-            if (calls.point) calls.point(*p);
+                         *a.point);
+            if (calls.point) calls.point(*a.point);
         }
         return true;
     };
-    std::vector<std::size_t> order = coarse_to_fine(values.size());
-    if (q.chosen) {
-        const auto at = std::find(values.begin(), values.end(), *q.chosen);
-        if (at != values.end()) {
-            const auto i = static_cast<std::size_t>(at - values.begin());
-            order.erase(std::find(order.begin(), order.end(), i));
-            order.insert(order.begin(), i);
-        }
-    }
-    bool going = true;
-    for (std::size_t i : order)
-        if (!(going = price(values[i]))) break;
-    for (std::size_t k = 0; going && k < kJumpPoints; ++k) {
-        const std::optional<double> v = steepest_gap(known);
+    for (double v : order)
+        if (!price(v)) return false;
+    for (std::size_t k = 0; k < kJumpPoints; ++k) {
+        const std::vector<Gap> gaps = gaps_of(known);
+        const std::optional<double> v = steepest(gaps);
         if (!v) break;
-        going = price(*v);
+        std::vector<double> next{*v};
+        if (k + 1 < kJumpPoints) {
+            const std::vector<double> guesses = next_jumps(gaps, gaps.front());
+            next.insert(next.end(), guesses.begin(), guesses.end());
+        }
+        plans.ahead(next, true);
+        if (!price(*v)) return false;
     }
-    return going;
+    return true;
 }
 
 }  // namespace quorvel::answers

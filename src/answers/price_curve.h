@@ -57,9 +57,13 @@ struct CurveCalls {
     std::function<void(const PricePoint&)> point;         // a point of a value the goal can reach
 };
 
-// Works out the curve: the most, the even values coarse to fine (the chosen
-// one first), then the jump points. Once `cancelled` is set no call is made;
-// a plan cut short by it is no point. False when cancelled.
-bool price_curve(const CurveAsk& ask, const std::atomic<bool>* cancelled, const CurveCalls& calls);
+// Works out the curve, `threads` plans at a time: the most, the even values
+// coarse to fine (the chosen one first), then the jump points. The values,
+// their points and the order of the calls hang on the plans' answers alone,
+// not on the timing: only a point the time limit cut short can differ. Once
+// `cancelled` is set no call is made; a plan cut short by it is no point.
+// False when cancelled.
+bool price_curve(const CurveAsk& ask, const std::atomic<bool>* cancelled, const CurveCalls& calls,
+                 unsigned threads = 2);
 
 }  // namespace quorvel::answers
