@@ -1,8 +1,9 @@
 #pragma once
 // The price of every value of one goal, as a picture: the least experience
 // that reaches each value from a build, each point an exact plan of that value
-// alone, worked out on a worker thread and drawn as it comes. A point the
-// search did not prove in its time is drawn apart from the proven ones.
+// alone, worked out off the GUI thread (answers/price_curve.h, two plans at
+// a time) and drawn as it comes. A point the search did not prove in its
+// time is drawn apart from the proven ones.
 
 #include <QWidget>
 #include <functional>
@@ -36,6 +37,7 @@ struct CurveQuestion {
     std::string problem;
 };
 
+// The window's side names them too, as it did before they moved down.
 using answers::curve_values;
 using answers::PricePoint;
 
