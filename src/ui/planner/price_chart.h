@@ -1,8 +1,9 @@
 #pragma once
 // The price of every value of one goal, as a picture: the least experience
 // that reaches each value from a build, each point an exact plan of that value
-// alone, worked out on a worker thread and drawn as it comes. A point the
-// search did not prove in its time is drawn apart from the proven ones.
+// alone, worked out off the GUI thread (answers/price_curve.h, two plans at
+// a time) and drawn as it comes. A point the search did not prove in its
+// time is drawn apart from the proven ones.
 
 #include <QWidget>
 #include <functional>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "plan/plan.h"
+#include "answers/price_curve.h"
 #include "ui/planner/plan_form.h"
 
 class QAbstractAxis;
@@ -31,33 +32,14 @@ class Worker;
 
 // What a curve is drawn of, or (in `problem`) why none can be.
 struct CurveQuestion {
-    std::optional<Sheet> source;  // as Update would leave it
-    plan::Bounds bounds;
-    plan::Goal goal;
-    QString name;                  // the goal as the window names it
-    std::optional<double> chosen;  // the target value to mark
-    double time_limit = 30;        // for each point
+    std::optional<answers::CurveAsk> ask;  // of the sheet as Update would leave it
+    QString name;                          // the goal as the window names it
     std::string problem;
 };
 
-struct PricePoint {
-    double value = 0;        // at least this
-    bool found = false;      // a build was found in the time
-    bool proven = false;     // and proven the cheapest
-    double xp = 0;           // the build's experience
-    double lower_bound = 0;  // no build reaching the value costs less
-    std::string level;       // the build's level caption
-};
-
-// The values the curve is first drawn at, in rising order: the current value,
-// the most, the chosen one when it lies between, and whole values evenly
-// spaced between them, at most `at_most` in all. Not round ones: the limits
-// and the tens of a weapon fall on round values, and a round step would meet
-// each at the same phase and hide it. Nothing but the plans can say where the
-// price jumps, so no sampling can be sure to hit every jump; the curve then
-// spends a few more points halving the steepest rises, which is where the
-// jumps lie.
-std::vector<double> curve_values(double from, double most, std::optional<double> chosen, std::size_t at_most);
+// The window's side names them too, as it did before they moved down.
+using answers::curve_values;
+using answers::PricePoint;
 
 // The curve of the first target `name` (at least `least`, marked when given)
 // as the plan window's boxes would ask it of the sheet after Update: From the
