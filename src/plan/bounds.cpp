@@ -235,27 +235,26 @@ double Search::line_cost(Group& g, int z) const {
 // at least its hull, each row's least of hull plus weighted fall over its
 // range, and their sum, bound the box. Inexact sums are covered by a margin.
 double Search::traded(std::array<int, 5>& a, std::array<int, 5>& b, const std::array<int, 7>& s_hi, int b21_hi,
-                      double fixed, double lim) {
+                      double fixed, double lim, int depth) {
     const Totals th = ar_.totals(s_hi, b21_hi);
     const Totals tl = ar_totals_low_.totals(s_, b21_);
     bool whole = true;
     for (int k = kWis; k <= kStr; ++k) whole = whole && tl.t[at(k)] >= 0 && tl.t[at(k)] == std::floor(tl.t[at(k)]);
-    std::array<double, 7> lambda{};
-    double c = fixed + inner_lo_;
+    lined_.clear();
+    double c0 = fixed + inner_lo_;
     for (Group& g : groups_) {
-        int z_hi = 0, z_lo = 0;
-        std::array<double, 7> alpha{};
-        double drop = 0;
+        Lined l;
+        l.g = &g;
         // A whole part int(x / 5) of a sum x falls by at least the sum's fall
         // less its remainder at the high corner, over five.
         const auto fifth = [&](double x_hi, double times) {
-            drop += times * (whole ? (x_hi - 5 * std::floor(x_hi / 5)) / 5 : 2);
+            l.drop += times * (whole ? (x_hi - 5 * std::floor(x_hi / 5)) / 5 : 2);
         };
         const auto part_of = [&](int row, double each) {
             const Triple& tr = triple(row);
-            for (int k : {tr.a, tr.b, tr.c}) alpha[at(k)] += each / 5;
-            z_hi += static_cast<int>(Arith::part(th, row));
-            z_lo += static_cast<int>(Arith::part(tl, row));
+            for (int k : {tr.a, tr.b, tr.c}) l.alpha[at(k)] += each / 5;
+            l.z_hi += static_cast<int>(Arith::part(th, row));
+            l.z_lo += static_cast<int>(Arith::part(tl, row));
             fifth(th.t[at(tr.a)] + th.t[at(tr.b)] + th.t[at(tr.c)], each);
         };
         switch (g.line) {
@@ -264,95 +263,190 @@ double Search::traded(std::array<int, 5>& a, std::array<int, 5>& b, const std::a
             case Group::Line::weapon: part_of(kBodyControl, 1); break;
             case Group::Line::speed:
                 part_of(kSpeedSkill, 1);
-                z_hi += 2 * static_cast<int>(stats_speed(th.t[kAgi], th.t[kStr]));
-                z_lo += 2 * static_cast<int>(stats_speed(tl.t[kAgi], tl.t[kStr]));
-                alpha[kAgi] += 4.0 / 5;
-                alpha[kStr] += 2.0 / 5;
+                l.z_hi += 2 * static_cast<int>(stats_speed(th.t[kAgi], th.t[kStr]));
+                l.z_lo += 2 * static_cast<int>(stats_speed(tl.t[kAgi], tl.t[kStr]));
+                l.alpha[kAgi] += 4.0 / 5;
+                l.alpha[kStr] += 2.0 / 5;
                 fifth(2 * th.t[kAgi] + th.t[kStr], 2);
                 break;
         }
-        const double h_hi = g.line == Group::Line::none || z_lo < 0 ? kInf : line_cost(g, z_hi);
-        if (h_hi == kInf) {
-            c += g.last;
+        l.h_hi = g.line == Group::Line::none || l.z_lo < 0 ? kInf : line_cost(g, l.z_hi);
+        if (l.h_hi == kInf) {
+            c0 += g.last;
             continue;
         }
         // H is not convex (the weapon's tens steps, the skill limit): every
         // z of the box counts.
-        double nu = kInf;
-        for (int z = z_hi - 1; z >= z_lo; --z) nu = std::min(nu, (line_cost(g, z) - h_hi) / (z_hi - z));
-        if (nu == kInf) nu = 0;
-        c += h_hi - nu * drop;
-        for (int k = kWis; k <= kStr; ++k) lambda[at(k)] += nu * alpha[at(k)];
+        double nu = kInf, top = 0;
+        for (int z = l.z_hi - 1; z >= l.z_lo; --z) {
+            const double h = line_cost(g, z);
+            if (h == kInf) {
+                l.cliff = true;
+                continue;
+            }
+            const double slope = (h - l.h_hi) / (l.z_hi - z);
+            nu = std::min(nu, slope);
+            top = std::max(top, slope);
+        }
+        l.least = l.nu = nu == kInf ? 0 : nu;
+        l.top = top;
+        l.h = l.h_hi;
+        lined_.push_back(l);
     }
-    std::array<double, 7> weight{};  // per unit of each base's fall
-    double w21 = 0;
     const double bless_hi = ar_.bless(s_hi, b21_hi);
     const double q = bless_quarter(bless_hi);
     // The quarter falls by at least the bless value's fall less its remainder.
     const double q_rest = (bless_hi - 4 * q) / 4;
     const bool by_bless = b21_outer_ && m_.gear[21] >= 0 && ar_.bless(s_, b21_) >= 0 && bless_hi < 1e15 &&
                           bless_hi == std::floor(bless_hi);
-    const auto enumerated = [&](int r) { return std::find(outer_.begin(), outer_.end(), r) != outer_.end(); };
-    double by_quarter = 0;  // the slopes of the totals the quarter raises
-    for (int k = kWis; k <= kStr; ++k) {
-        const int v = s_hi[at(k)];
-        const double gb = ar_.bonus(k, v);
-        const double share = m_.capped_apart ? 0.5 : m_.f;
-        const double cap = m_.capped_apart ? bless_half_cap(v) : gear_cap(m_.f, v);
-        const bool capped = m_.capped_apart ? q >= cap : clamped16(gb + q) >= cap;
-        const bool own = enumerated(k);
-        weight[at(k)] = own ? lambda[at(k)] : 0;
-        if (capped && own) {
-            const std::size_t i = at(static_cast<int>(std::find(outer_.begin(), outer_.end(), k) - outer_.begin()));
-            // The cap's share pays only over a fall of a few bases.
-            if (share * (b[i] - a[i]) > 2) {
-                weight[at(k)] += lambda[at(k)] * share;
-                c -= lambda[at(k)] * (share * v - cap);
-            }
-        } else if (!capped && by_bless && std::fabs(gb + q) <= 32767) {
-            by_quarter += lambda[at(k)];
-        }
-    }
-    // The bless value's stat part falls with Wisdom and Intuition too, where
-    // the skill limit holds back no build of the box (the part at most twice
-    // the least Bless): by a fifth of their subtotals' fall (one and two
-    // times; the gear bonuses only fall with them) less the remainder.
-    w21 += by_quarter / 4;
-    c -= by_quarter * q_rest;
-    if (by_quarter > 0 && b21_ >= kFlatLimitBelow) {
-        const double sw = stat_subtotal(s_hi[kWis], m_.g35), si = stat_subtotal(s_hi[kInt], m_.g35);
-        const double sum = sw + 2 * si + ar_.bonus(kWis, s_hi[kWis]) + 2 * ar_.bonus(kInt, s_hi[kInt]);
-        const double lo_sum = stat_subtotal(s_[kWis], m_.g35) + 2 * stat_subtotal(s_[kInt], m_.g35) +
-                              ar_.bonus(kWis, s_[kWis]) + 2 * ar_.bonus(kInt, s_[kInt]);
-        const double p21 = int_part(sum / 5);
-        if (lo_sum >= 0 && sum == std::floor(sum) && p21 <= 2 * b21_) {
-            weight[kWis] += by_quarter / 20;
-            weight[kInt] += by_quarter / 10;
-            c -= by_quarter * (sum - 5 * p21) / 20;
-        }
-    }
     const std::size_t n = outer_.size();
-    std::array<int, 5> least_at{};
-    std::array<double, 5> least_of{};
-    const auto term = [&](std::size_t i, int x) {
+    std::array<int, 7> outer_at{};  // each stat's place in outer_, or -1
+    outer_at.fill(-1);
+    for (std::size_t i = 0; i < n; ++i)
+        if (outer_[i] != 21) outer_at[at(outer_[i])] = static_cast<int>(i);
+    struct Terms {
+        double c = -kInf;
+        std::array<double, 7> weight{};  // per unit of each base's fall
+        double w21 = 0;
+        std::array<int, 5> least_at{};
+        std::array<double, 5> least_of{};
+    };
+    const auto term = [&](const Terms& t, std::size_t i, int x) {
         const int r = outer_[i];
-        const double w = r == 21 ? w21 : weight[at(r)];
+        const double w = r == 21 ? t.w21 : t.weight[at(r)];
         return hull_[at(r)][at(x - m_.lo(r))] + w * (b[i] - x);
     };
-    for (std::size_t i = 0; i < n; ++i) {
-        least_at[i] = least(a[i], b[i] - 1, [&](int x) { return term(i, x + 1) - term(i, x) >= 0; });
-        least_of[i] = term(i, least_at[i]);
-        c += least_of[i];
+    // The bound at each group's nu and its term h (below).
+    const auto bound_at = [&](Terms& t) {
+        std::array<double, 7> lambda{};
+        double c = c0, size = std::fabs(c0);  // size: what the sum's rounding is relative to
+        for (const Lined& l : lined_) {
+            c += l.h - l.nu * l.drop;
+            size += std::fabs(l.h) + l.nu * l.drop;
+            for (int k = kWis; k <= kStr; ++k) lambda[at(k)] += l.nu * l.alpha[at(k)];
+        }
+        t.weight = {};
+        double by_quarter = 0;  // the slopes of the totals the quarter raises
+        for (int k = kWis; k <= kStr; ++k) {
+            const int v = s_hi[at(k)];
+            const double gb = ar_.bonus(k, v);
+            const double share = m_.capped_apart ? 0.5 : m_.f;
+            const double cap = m_.capped_apart ? bless_half_cap(v) : gear_cap(m_.f, v);
+            const bool capped = m_.capped_apart ? q >= cap : clamped16(gb + q) >= cap;
+            const int i = outer_at[at(k)];
+            t.weight[at(k)] = i >= 0 ? lambda[at(k)] : 0;
+            if (capped && i >= 0) {
+                // The cap's share pays only over a fall of a few bases.
+                if (share * (b[at(i)] - a[at(i)]) > 2) {
+                    t.weight[at(k)] += lambda[at(k)] * share;
+                    c -= lambda[at(k)] * (share * v - cap);
+                    size += std::fabs(lambda[at(k)] * (share * v - cap));
+                }
+            } else if (!capped && by_bless && std::fabs(gb + q) <= 32767) {
+                by_quarter += lambda[at(k)];
+            }
+        }
+        // The bless value's stat part falls with Wisdom and Intuition too, where
+        // the skill limit holds back no build of the box (the part at most twice
+        // the least Bless): by a fifth of their subtotals' fall (one and two
+        // times; the gear bonuses only fall with them) less the remainder.
+        t.w21 = by_quarter / 4;
+        c -= by_quarter * q_rest;
+        size += by_quarter * std::fabs(q_rest);
+        if (by_quarter > 0 && b21_ >= kFlatLimitBelow) {
+            const double sw = stat_subtotal(s_hi[kWis], m_.g35), si = stat_subtotal(s_hi[kInt], m_.g35);
+            const double sum = sw + 2 * si + ar_.bonus(kWis, s_hi[kWis]) + 2 * ar_.bonus(kInt, s_hi[kInt]);
+            const double lo_sum = stat_subtotal(s_[kWis], m_.g35) + 2 * stat_subtotal(s_[kInt], m_.g35) +
+                                  ar_.bonus(kWis, s_[kWis]) + 2 * ar_.bonus(kInt, s_[kInt]);
+            const double p21 = int_part(sum / 5);
+            if (lo_sum >= 0 && sum == std::floor(sum) && p21 <= 2 * b21_) {
+                t.weight[kWis] += by_quarter / 20;
+                t.weight[kInt] += by_quarter / 10;
+                c -= by_quarter * (sum - 5 * p21) / 20;
+                size += by_quarter * (sum - 5 * p21) / 20;
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            t.least_at[i] = least(a[i], b[i] - 1, [&](int x) { return term(t, i, x + 1) - term(t, i, x) >= 0; });
+            t.least_of[i] = term(t, i, t.least_at[i]);
+            c += t.least_of[i];
+            const int r = outer_[i];
+            size += std::fabs(t.least_of[i]) + (r == 21 ? t.w21 : t.weight[at(r)]) * (b[i] - a[i]);
+        }
+        t.c = c - (1e-9 * size + 1);
+    };
+    Terms best;
+    bound_at(best);
+    // Any nu >= 0 gives a bound, with H(z) >= h + nu (z_hi - z) where h, the
+    // group's term, is the least of H(z) - nu (z_hi - z) over the box's z (at
+    // the least slope, H(z_hi) itself). Near a z below which H cannot be met
+    // at all (Body Control at its cap for the weapon), or where H steepens,
+    // a larger nu trades more. The bound is concave in each group's nu (h is
+    // a least of lines in it, each row's term too, the rest is linear), so a
+    // golden section over it, on a log scale from a thousandth of H's
+    // steepest slope over the box to 64 times it, finds a better one, group
+    // by group, until it cuts. It is searched only in the first levels of
+    // boxes, where a cut saves a large part of the space: down to twelve for
+    // a group whose H cannot be met somewhere in the box (there the trade
+    // gains most: the weapon probes 16 times faster), to four for the others
+    // (deeper, on the plan benchmarks, it cost a fifth more time for few
+    // cuts).
+    constexpr int kCliffDepth = 12, kAnyDepth = 4;
+    constexpr double kGold = 0.381966;
+    constexpr int kSteps = 12;
+    for (std::size_t j = 0; j < lined_.size() && best.c <= lim; ++j) {
+        Lined& l = lined_[j];
+        if (l.top <= l.nu || depth >= (l.cliff ? kCliffDepth : kAnyDepth)) continue;
+        const double keep_nu = l.nu, keep_h = l.h;
+        const auto at_log = [&](double x, Terms& t) {
+            l.nu = std::exp(x);
+            l.h = l.h_hi;
+            for (int z = l.z_hi - 1; z >= l.z_lo; --z) l.h = std::min(l.h, line_cost(*l.g, z) - l.nu * (l.z_hi - z));
+            bound_at(t);
+            return std::array<double, 2>{l.nu, l.h};
+        };
+        std::array<double, 2> found{keep_nu, keep_h};
+        double lo = std::log(std::max(l.least, l.top / 1000)), hi = std::log(64 * l.top);
+        double x1 = lo + kGold * (hi - lo), x2 = hi - kGold * (hi - lo);
+        Terms t1, t2;
+        std::array<double, 2> f1 = at_log(x1, t1), f2 = at_log(x2, t2);
+        const auto keep = [&](const Terms& t, const std::array<double, 2>& f) {
+            if (t.c > best.c) {
+                best = t;
+                found = f;
+            }
+        };
+        keep(t1, f1);
+        keep(t2, f2);
+        for (int step = 0; step < kSteps && best.c <= lim; ++step) {
+            if (t1.c >= t2.c) {
+                hi = x2;
+                x2 = x1;
+                t2 = t1;
+                x1 = lo + kGold * (hi - lo);
+                f1 = at_log(x1, t1);
+                keep(t1, f1);
+            } else {
+                lo = x1;
+                x1 = x2;
+                t1 = t2;
+                x2 = hi - kGold * (hi - lo);
+                f2 = at_log(x2, t2);
+                keep(t2, f2);
+            }
+        }
+        l.nu = found[0];
+        l.h = found[1];
     }
-    const double margin = 1e-9 * std::fabs(c) + 1;
-    if (c - margin > lim) return c - margin;
+    const double c = best.c;
+    if (c > lim) return c;
     // Each row's term is convex: the bases whose term leaves the sum above the
     // limit lie at both ends of its range, and no build there is wanted.
     for (std::size_t i = 0; i < n; ++i) {
-        const double room = lim + margin - (c - least_of[i]);
-        a[i] = least(a[i], least_at[i], [&](int x) { return term(i, x) <= room; });
-        b[i] = least(least_at[i], b[i], [&](int x) { return term(i, x) > room; }) - 1;
+        const double room = lim - (c - best.least_of[i]);
+        a[i] = least(a[i], best.least_at[i], [&](int x) { return term(best, i, x) <= room; });
+        b[i] = least(best.least_at[i], b[i], [&](int x) { return term(best, i, x) > room; }) - 1;
     }
-    return c - margin;
+    return c;
 }
 }  // namespace quorvel::plan::detail

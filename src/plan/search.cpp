@@ -245,7 +245,7 @@ void Search::descend(double fixed) {
         // it is tried on one box in sixteen only, so that it costs little.
         if (trades_ < 256 || 32 * trade_cuts_ >= trades_ || nodes_ % 16 == 0) {
             std::array<int, 5> a2 = a, b2 = b;
-            const double tr = traded(a2, b2, s_hi, b21_hi, fixed, lim);
+            const double tr = traded(a2, b2, s_hi, b21_hi, fixed, lim, depth);
             ++trades_;
             if (tr > lim) {
                 ++trade_cuts_;

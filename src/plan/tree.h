@@ -174,9 +174,23 @@ private:
     double relaxed(const Totals& t, int b21, const Totals& low);
     // The box's bound with the stat totals traded against the groups' costs.
     // Above `lim`, the box is empty; else it is shrunk to the bases whose
-    // builds may cost no more.
+    // builds may cost no more. In the first levels of boxes (`depth`), each
+    // group's multiplier is searched for a better bound.
     double traded(std::array<int, 5>& a, std::array<int, 5>& b, const std::array<int, 7>& s_hi, int b21_hi,
-                  double fixed, double lim);
+                  double fixed, double lim, int depth);
+    // A lined group in traded(): its line's values at the box's corners,
+    // each stat's share of the line's fall, what the remainders take off it,
+    // H at the high corner, the multiplier with the group's term, the least
+    // and steepest slopes of H over the box, and whether H cannot be met at
+    // some z of the box.
+    struct Lined {
+        Group* g = nullptr;
+        int z_hi = 0, z_lo = 0;
+        std::array<double, 7> alpha{};
+        double drop = 0, h_hi = 0, nu = 0, h = 0, least = 0, top = 0;
+        bool cliff = false;
+    };
+    std::vector<Lined> lined_;
     double line_cost(Group& g, int z) const;
     void plan_lines();
     std::array<std::vector<double>, kRows> hull_;  // a convex minorant of each enumerated row's cost

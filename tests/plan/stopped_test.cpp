@@ -83,7 +83,7 @@ TEST(PlanStopped, TheBoundOfAStoppedSearchRisesWithItsWork) {
     q.reach = {reach("weapon", 250), reach("armor", 280), reach("speed", 550), reach("Meditate", 555),
                reach("Perception", 600)};
     double before = 0;
-    double first = 0;
+    double first = 0, first_gap = 0, gap = 0;
     for (const long long boxes : {1LL << 14, 1LL << 17, 1LL << 19}) {
         SCOPED_TRACE(boxes);
         q.box_limit = boxes;
@@ -91,11 +91,17 @@ TEST(PlanStopped, TheBoundOfAStoppedSearchRisesWithItsWork) {
         ASSERT_EQ(a.outcome, Outcome::not_proven);
         EXPECT_GE(a.lower_bound, before);
         EXPECT_LE(a.lower_bound, a.xp);
-        if (first == 0) first = a.lower_bound;
+        if (first == 0) {
+            first = a.lower_bound;
+            first_gap = a.xp - a.lower_bound;
+        }
         before = a.lower_bound;
+        gap = a.xp - a.lower_bound;
     }
-    // Past the first boxes, searched in the order of their bounds.
-    EXPECT_GT(before, first * 1.5);
+    // Past the first boxes, searched in the order of their bounds: the gap
+    // to the build at least halves.
+    EXPECT_GT(before, first);
+    EXPECT_LT(gap, first_gap / 2);
 }
 
 // Stopped at once, the answer is the first build polished: no move of
