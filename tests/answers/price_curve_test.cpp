@@ -79,20 +79,19 @@ Drawn curve(const answers::CurveAsk& ask, unsigned threads, std::optional<std::s
     return r;
 }
 
-std::optional<PricePoint> plan_alone(const answers::CurveAsk& ask, double value) {
+// A point as the plan of its value alone gives it.
+void expect_plan_alone(const answers::CurveAsk& ask, const PricePoint& p) {
     plan::Question q;
-    q.reach = {{ask.goal, value}};
+    q.reach = {{ask.goal, p.value}};
     q.time_limit = ask.time_limit;
     const plan::Answer a = plan::solve(ask.source, ask.bounds, q);
-    if (a.outcome == plan::Outcome::unreachable || a.outcome == plan::Outcome::together) return std::nullopt;
-    PricePoint p;
-    p.value = value;
-    p.found = a.sheet.has_value();
-    p.proven = a.outcome == plan::Outcome::optimal;
-    p.xp = a.xp;
-    p.lower_bound = a.lower_bound;
-    if (a.sheet) p.level = a.sheet->level;
-    return p;
+    ASSERT_NE(a.outcome, plan::Outcome::unreachable);
+    ASSERT_NE(a.outcome, plan::Outcome::together);
+    EXPECT_EQ(p.found, a.sheet.has_value());
+    EXPECT_EQ(p.proven, a.outcome == plan::Outcome::optimal);
+    EXPECT_EQ(p.xp, a.xp);
+    EXPECT_EQ(p.lower_bound, a.lower_bound);
+    EXPECT_EQ(p.level, a.sheet ? a.sheet->level : std::string());
 }
 
 void expect_same(const PricePoint& got, const PricePoint& wanted) {
@@ -153,9 +152,7 @@ TEST(PriceCurve, EvenValuesThenJumpsEachThePlanOfItsValueAlone) {
                 EXPECT_EQ(p.value, lo + std::floor((*hi - lo) / 2));
             }
             if (p.found) found.insert(p.value);
-            const std::optional<PricePoint> alone = plan_alone(ask, p.value);
-            ASSERT_TRUE(alone);
-            expect_same(p, *alone);
+            expect_plan_alone(ask, p);
         }
     }
 }
